@@ -1,0 +1,175 @@
+// Voreva_Pellu.cpp -- start-up, title screen, and the game, level and
+// frame loops.  This module holds no rules of its own: it calls every
+// other module in the fixed order of a frame, and the rules reach it only
+// through the loop flags.
+#include "Voreva_Pellu.h"
+
+#include "bulles.h"
+#include "controls.h"
+#include "entities.h"
+#include "game.h"
+#include "gfx.h"
+#include "maps.h"
+#include "player.h"
+#include "snd.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+
+uint8_t flag_ingame = 1;
+
+Mix_Music* VorevaPellu_musique;
+Mix_Chunk* bonus_sound;
+Mix_Chunk* collision_sound;
+Mix_Chunk* jump_sound;
+Mix_Chunk* pop_sound;
+
+static constexpr int AUDIO_RATE = 22050;      // Hz
+static constexpr Uint16 AUDIO_FORMAT = AUDIO_S16LSB;
+static constexpr int AUDIO_CHANNELS = 2;      // stereo
+static constexpr int AUDIO_CHUNK = 256;       // sample frames a mixing buffer
+static constexpr int START_LIVES = 3;
+
+void game_startup(unsigned seed)
+{
+    std::srand(seed);
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0)
+        std::exit(0); // as the handheld always did: no SDL, no game, no message
+    std::atexit(SDL_Quit);
+    std::printf("SDL Succesfully initialized\n");
+    if (Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_CHUNK) == -1)
+        std::printf("%s\n", SDL_GetError());
+    if (load_sounds() == 1) {
+        std::printf("Sons chargés\n");
+        jouer_musique(VorevaPellu_musique);
+    }
+    std::fflush(stdout);
+    init_gfx();
+    exit_game = 0;
+}
+
+void title_screen()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) == -1) {
+        std::fprintf(stderr, "Erreur d'initialisation de la SDL : %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    if (!set_video_mode()) {
+        std::fprintf(stderr, "Impossible de charger le mode vidéo : %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    // Shown as it is: no conversion, no colour key; a missing picture
+    // leaves the display as it was, and the wait still happens.
+    SDL_Surface* title = SDL_LoadBMP_RW(SDL_RWFromFile("menu.bmp", "rb"), 1);
+    if (title) {
+        SDL_Rect at = {0, 0, 0, 0};
+        SDL_BlitSurface(title, nullptr, screen, &at);
+    }
+    SDL_Flip(screen);
+
+    bool done = false;
+    SDL_Event event;
+    while (!done && SDL_WaitEvent(&event)) {
+        if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_LCTRL))
+            done = true;
+    }
+    if (title)
+        SDL_FreeSurface(title);
+}
+
+void new_game()
+{
+    num_map = 1;
+    total_pearls = 0;
+    lives = START_LIVES;
+    score = 0;
+    flag_gameover = 0;
+}
+
+void init_level()
+{
+    init_entities();
+    load_map(num_map);
+    init_bulles();
+    init_player();
+    timer_get_ready = GET_READY_FRAMES;
+    player_oxygene = OXYGEN_FULL;
+    timer_oxygen_low = 0;
+    last_oxygene = 0;
+    next_level = 0;
+    flag_restart = 0;
+    flag_ingame = 1;
+}
+
+void game_frame()
+{
+    process_controls();
+    if (flag_ingame != 0) {
+        gere_secret_bonus();
+        anim_tiles();
+        if (timer_get_ready == 0) {
+            gere_bulles();
+            if (flag_secret == 0) {
+                player_bulle_y = PLAYER_NO_SUPPORT;
+                if (flag_bonus_endlevel == 0) {
+                    save_crds_player();
+                    dpl_player();
+                    player_col_mapx();
+                    player_jump();
+                    player_dive();
+                }
+                dpl_player_baleine();
+                col_bulles_player();
+                dec_timer_bulle();
+                pop_bulles();
+                if (flag_bonus_endlevel == 0) {
+                    dpl_player_bulle();
+                    player_col_mapy();
+                }
+            }
+        }
+        calc_offset_mapy();
+        draw_map();
+        draw_panel();
+        draw_score();
+        draw_lives();
+    }
+    if (flag_ingame != 0) { // read again: the level end may clear it
+        aff_bulles();
+        anim_player();
+        aff_player();
+        aff_txt_getready();
+        aff_txt_oxygen_low();
+        aff_txt_secret_bonus();
+        aff_spr_bonus();
+    }
+    flip();
+}
+
+bool level_running()
+{
+    return exit_game != 1 && next_level != 1 && flag_restart != 1;
+}
+
+bool game_running()
+{
+    return exit_game != 1 && flag_gameover != 1;
+}
+
+void run_game(unsigned seed)
+{
+    game_startup(seed);
+    while (exit_game != 1) {
+        title_screen();
+        new_game();
+        while (game_running()) {
+            init_level();
+            while (level_running()) {
+                game_frame();
+                SDL_Delay(FRAME_DELAY_MS);
+            }
+        }
+    }
+    std::exit(0);
+}

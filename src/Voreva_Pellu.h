@@ -1,0 +1,40 @@
+// Voreva_Pellu.h -- start-up, the title screen, and the game, level and
+// frame loops with the fixed order of work in a frame.
+//
+// The main module owns flag_ingame and the sound handles.  The game rules
+// clear flag_ingame to show a full-screen message; snd fills the handles.
+//
+// The loops are split into steps so that tests, the headless runner and
+// the benchmarks can drive the real game without the 40 ms sleep:
+// game_startup, title_screen, new_game, init_level, game_frame.
+#pragma once
+
+#include <SDL_mixer.h>
+#include <cstdint>
+
+constexpr int FRAME_DELAY_MS = 40;
+
+extern uint8_t flag_ingame; // 0: a full-screen message or picture is shown
+
+extern Mix_Music* VorevaPellu_musique; // "VorevaPellu.wav", looped
+extern Mix_Chunk* bonus_sound;
+extern Mix_Chunk* collision_sound;
+extern Mix_Chunk* jump_sound;
+extern Mix_Chunk* pop_sound;
+
+// Start-up: seeds rand() with `seed`, starts SDL, audio, the sounds and
+// the display.  Exits 0 at once when SDL cannot start at all.
+void game_startup(unsigned seed);
+// Shows "menu.bmp" and waits for the start key (or a quit event).
+void title_screen();
+void new_game();
+// One attempt at the current level: resets everything the level needs.
+void init_level();
+// One frame of play, ending with flip(); no delay.
+void game_frame();
+// True while the level loop goes on.
+bool level_running();
+// True while the game loop goes on (a game is in progress).
+bool game_running();
+// The whole program: the three loops with the 40 ms sleep.
+void run_game(unsigned seed);

@@ -1,0 +1,45 @@
+// game.h -- state of a game in progress: level, pearls, lives, score,
+// oxygen, message timers; the panel texts.
+//
+// The game module owns these variables.  Others may write: num_map,
+// total_pearls, lives, score, flag_gameover (the game shell at a game
+// start), timer_get_ready, player_oxygene, timer_oxygen_low,
+// last_oxygene, flag_restart (the shell at a level start), nb_pearls and
+// flag_bonus_endlevel (init_player), lives and nb_pearls (the pick-ups),
+// timer_secret_bonus, timer_oxygen_low, timer_inc_oxygene and
+// flag_secret (the hidden passage and the surfacing glide).
+#pragma once
+
+#include "fixed.h"
+#include <cstdint>
+
+constexpr fixed_t OXYGEN_FULL = 64 * FIX_ONE; // 16.16 units
+constexpr int16_t GET_READY_FRAMES = 64;
+
+extern uint16_t num_map;          // current level, 1..5
+extern uint16_t nb_pearls;        // pearls of this attempt at the level
+extern uint16_t total_pearls;     // pearls banked over the game
+extern int16_t lives;             // lives in reserve
+extern uint32_t score;            // points
+extern int32_t bonus_el;          // points shown by the level-end tally
+extern fixed_t player_oxygene;    // 16.16 units, 1.0 .. 64.0
+extern int16_t timer_oxygen_low;  // frames of the low-oxygen message
+extern int16_t timer_secret_bonus; // frames of the secret-bonus message
+extern int16_t timer_inc_oxygene; // units still to credit from a bottle
+extern int16_t timer_get_ready;   // frames of the get-ready pause
+extern int16_t timer_bonus_endlevel; // frames, tally timer
+extern int16_t timer_spr_oxygene; // frames, oxygen icon blink phase
+extern int16_t last_oxygene;      // units after the previous frame's drain
+extern uint16_t flag_secret;      // hidden passage step, 0 = none
+extern uint16_t flag_bonus_endlevel; // tally state, 0 = playing
+extern uint8_t flag_gameover;     // 1: back to the title screen
+extern uint8_t flag_restart;      // 1: end the level loop after this frame
+extern int16_t crdy_well_done;    // px, height of the tally headline
+
+void inc_score(uint32_t points);
+void draw_score();
+void draw_lives();
+void init_endlevel();
+void aff_txt_getready();
+void aff_txt_oxygen_low();
+void aff_txt_secret_bonus();

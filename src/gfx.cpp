@@ -1,0 +1,270 @@
+// gfx.cpp -- display, off-screen surfaces, pictures, sprites and fonts.
+#include "gfx.h"
+
+#include "maps.h"
+#include "player.h"
+#include "Voreva_Pellu.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+SDL_Surface* screen;
+SDL_Surface* buffer;
+SDL_Surface* panel;
+SDL_Surface* pic_panel;
+SDL_Surface* pic_fin;
+SDL_Surface* pic_sprites;
+SDL_Surface* pic_tileset;
+SDL_Surface* pic_fontes8;
+SDL_Rect crds_sprites[NB_SPRITES];
+uint8_t flag_panel;
+
+static constexpr int FONT8_SIZE = 8;      // pixels a glyph
+static constexpr int FONT8_PER_ROW = 40;  // glyphs a row of font3.bmp
+static constexpr int BIGFONT_ADVANCE = 16; // pixels
+static constexpr int BIGFONT_FIRST = 32;  // tab_big_font[c - 32]
+static constexpr int BIGFONT_LAST = 122;
+static constexpr uint8_t NO_GLYPH = 255;
+static constexpr int PANEL_SHIFT = 2;     // pixels, when flag_panel is 1
+static constexpr int HERO_VIEW_CENTRE = 149; // pixels, hero x kept in view
+
+// Sprite of each character from ' ' to 'z': capitals and small letters
+// share the glyphs 119..144; 255 draws nothing.
+#define G_ 255
+const uint8_t tab_big_font[91] = {
+    G_,  148, G_,  G_,  G_,  G_,  G_,  G_,  G_,  G_,  //  !"#$%&'()
+    G_,  G_,  145, 147, 146, G_,  158, 149, 150, 151, // *+,-./0123
+    152, 153, 154, 155, 156, 157, G_,  G_,  G_,  G_,  // 456789:;<=
+    G_,  G_,  G_,  119, 120, 121, 122, 123, 124, 125, // >?@ABCDEFG
+    126, 127, 128, 129, 130, 131, 132, 133, 134, 135, // HIJKLMNOPQ
+    136, 137, 138, 139, 140, 141, 142, 143, 144, G_,  // RSTUVWXYZ[
+    G_,  G_,  G_,  G_,  G_,  119, 120, 121, 122, 123, // \]^_`abcde
+    124, 125, 126, 127, 128, 129, 130, 131, 132, 133, // fghijklmno
+    134, 135, 136, 137, 138, 139, 140, 141, 142, 143, // pqrstuvwxy
+    144,                                              // z
+};
+#undef G_
+static_assert(sizeof(tab_big_font) == BIGFONT_LAST - BIGFONT_FIRST + 1, "one entry per character");
+
+void ComplainAndExit(const char* message, bool own_message)
+{
+    std::fprintf(stderr, "Problem: %s\n", own_message ? message : SDL_GetError());
+    std::exit(1);
+}
+
+void load_data_file(const char* name, uint8_t* dst, size_t size, const char* missing_message)
+{
+    FILE* f = std::fopen(name, "rb");
+    if (!f)
+        ComplainAndExit(missing_message, true);
+    // One byte more than expected tells an over-long file from a right one.
+    size_t got = std::fread(dst, 1, size, f);
+    uint8_t extra;
+    bool longer = got == size && std::fread(&extra, 1, 1, f) == 1;
+    std::fclose(f);
+    if (got != size || longer) {
+        char text[160];
+        std::snprintf(text, sizeof text, "%s is %s than %zu bytes", name,
+                      longer ? "longer" : "shorter", size);
+        ComplainAndExit(text, true);
+    }
+}
+
+SDL_Surface* set_video_mode()
+{
+    // Always 16 bits: depth 0 would take a desktop's 32.  A second call
+    // may return a new surface; the old pointer is then dead.
+    screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
+    return screen;
+}
+
+static SDL_Surface* make_surface(int w, int h)
+{
+    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, screen->format->BitsPerPixel, 0, 0, 0, 0);
+    if (!s)
+        ComplainAndExit(nullptr, false);
+    return s;
+}
+
+void init_surfaces()
+{
+    if (!set_video_mode())
+        ComplainAndExit(nullptr, false);
+    if (!buffer)
+        buffer = make_surface(SCREEN_W, BUFFER_H);
+    if (!panel)
+        panel = make_surface(SCREEN_W, PANEL_H);
+}
+
+SDL_Surface* load_bmp(const char* file, bool colour_key)
+{
+    SDL_Surface* loaded = SDL_LoadBMP(file);
+    if (!loaded)
+        ComplainAndExit(nullptr, false);
+    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    SDL_FreeSurface(loaded);
+    if (!converted) // a picture we cannot draw is as fatal as a missing one
+        ComplainAndExit(nullptr, false);
+    if (colour_key)
+        SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(screen->format, 255, 0, 255));
+    return converted;
+}
+
+static void reload(SDL_Surface*& pic, const char* file)
+{
+    if (pic)
+        SDL_FreeSurface(pic);
+    pic = load_bmp(file, true);
+}
+
+static int16_t le16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
+
+void parse_sprite_index(const uint8_t* bytes, int sheet_w, int sheet_h)
+{
+    for (int n = 0; n < NB_SPRITES; n++) {
+        const uint8_t* rec = bytes + n * 8;
+        SDL_Rect r;
+        r.x = le16(rec);
+        r.y = le16(rec + 2);
+        r.w = uint16_t(le16(rec + 4));
+        r.h = uint16_t(le16(rec + 6));
+        if (r.x < 0 || r.y < 0 || r.x + r.w > sheet_w || r.y + r.h > sheet_h) {
+            char text[120];
+            std::snprintf(text, sizeof text, "sprites.idx: sprite %d lies outside sprites.bmp", n);
+            ComplainAndExit(text, true);
+        }
+        crds_sprites[n] = r;
+    }
+}
+
+void init_gfx()
+{
+    init_surfaces();
+    reload(pic_panel, "panel.bmp");
+    reload(pic_fin, "fin_pic.bmp");
+    reload(pic_sprites, "sprites.bmp");
+    reload(pic_tileset, "blocks.bmp");
+    reload(pic_fontes8, "font3.bmp");
+    uint8_t idx[SPRITES_IDX_SIZE];
+    load_data_file("sprites.idx", idx, sizeof idx, "sprites.idx file not found");
+    parse_sprite_index(idx, pic_sprites->w, pic_sprites->h);
+}
+
+void flip()
+{
+    if (flag_ingame != 0) {
+        SDL_Rect src = {0, 0, SCREEN_W, PANEL_H};
+        SDL_Rect dst = {0, 0, 0, 0};
+        SDL_BlitSurface(panel, &src, screen, &dst);
+        src = {int16_t(get_x_screen()), int16_t(offset_map_y % TILE_SIZE), SCREEN_W, SCREEN_H};
+        dst = {0, PANEL_H, 0, 0};
+        SDL_BlitSurface(buffer, &src, screen, &dst);
+    } else {
+        SDL_Rect src = {0, 0, SCREEN_W, SCREEN_H};
+        SDL_Rect dst = {0, 0, 0, 0};
+        SDL_BlitSurface(buffer, &src, screen, &dst);
+    }
+    SDL_UpdateRect(screen, 0, 0, 0, 0);
+}
+
+void clear_screen()
+{
+    SDL_Rect all = {0, 0, SCREEN_W, BUFFER_H};
+    SDL_FillRect(buffer, &all, 0);
+}
+
+void draw_panel()
+{
+    // Shifted 2 pixels right, the blit clips the picture's left edge into
+    // place and leaves panel columns 0 and 1 as they were (black).
+    SDL_Rect src = {int16_t(flag_panel == 1 ? -PANEL_SHIFT : 0), 0, SCREEN_W, PANEL_H};
+    SDL_Rect dst = {0, 0, 0, 0};
+    SDL_BlitSurface(pic_panel, &src, panel, &dst);
+}
+
+void draw_finpic()
+{
+    SDL_Rect src = {0, 0, SCREEN_W, SCREEN_H};
+    SDL_Rect dst = {0, 0, 0, 0};
+    SDL_BlitSurface(pic_fin, &src, buffer, &dst);
+}
+
+int get_x_screen()
+{
+    // The playfield is exactly as wide as the view: this is always 0.
+    int x = fix_px(player_x) - HERO_VIEW_CENTRE;
+    if (x < 0)
+        x = 0;
+    if (x + SCREEN_W > MAP_W)
+        x = 0;
+    return x;
+}
+
+void putpixel(int x, int y, unsigned char r, unsigned char g, unsigned char b)
+{
+    const Uint32 pixel = SDL_MapRGB(buffer->format, r, g, b);
+    const int bpp = buffer->format->BytesPerPixel;
+    if (SDL_MUSTLOCK(buffer))
+        SDL_LockSurface(buffer);
+    Uint8* p = static_cast<Uint8*>(buffer->pixels) + (y + offset_map_y % TILE_SIZE) * buffer->pitch + x * bpp;
+    switch (bpp) {
+    case 1:
+        *p = Uint8(pixel);
+        break;
+    case 2:
+        *reinterpret_cast<Uint16*>(p) = Uint16(pixel);
+        break;
+    case 3: // low byte first
+        p[0] = Uint8(pixel);
+        p[1] = Uint8(pixel >> 8);
+        p[2] = Uint8(pixel >> 16);
+        break;
+    default:
+        *reinterpret_cast<Uint32*>(p) = pixel;
+        break;
+    }
+    if (SDL_MUSTLOCK(buffer))
+        SDL_UnlockSurface(buffer);
+}
+
+void draw_sprite(int x, int y, unsigned short sprite)
+{
+    if (sprite >= NB_SPRITES) // no such sprite: draw nothing rather than read past the index
+        return;
+    SDL_Rect src = crds_sprites[sprite]; // a copy: the blit clips it
+    SDL_Rect dst = {int16_t(x), int16_t(y + offset_map_y % TILE_SIZE), 0, 0};
+    SDL_BlitSurface(pic_sprites, &src, buffer, &dst);
+}
+
+void print_bigfont(int x, int y, const char* text)
+{
+    for (; *text; text++, x += BIGFONT_ADVANCE) {
+        const signed char c = static_cast<signed char>(*text);
+        if (c < BIGFONT_FIRST || c > BIGFONT_LAST) // no glyph: a space
+            continue;
+        const uint8_t g = tab_big_font[c - BIGFONT_FIRST];
+        if (g != NO_GLYPH)
+            draw_sprite(x, y, g);
+    }
+}
+
+void draw_char8(int x, int y, unsigned char glyph, bool to_panel)
+{
+    SDL_Rect src = {int16_t(FONT8_SIZE * (glyph % FONT8_PER_ROW)), int16_t(FONT8_SIZE * (glyph / FONT8_PER_ROW)),
+                    FONT8_SIZE, FONT8_SIZE};
+    SDL_Rect dst = {int16_t(x), int16_t(y), 0, 0};
+    SDL_BlitSurface(pic_fontes8, &src, to_panel ? panel : buffer, &dst);
+}
+
+void print_font8(int x, int y, const char* text, bool to_panel)
+{
+    for (; *text; text++, x += FONT8_SIZE)
+        draw_char8(x, y, static_cast<unsigned char>(*text - 32), to_panel);
+}
+
+void draw_tile(int x, int y, unsigned short tile)
+{
+    SDL_Rect src = {int16_t(TILE_SIZE * (tile / 25)), int16_t(TILE_SIZE * (tile % 25)), TILE_SIZE, TILE_SIZE};
+    SDL_Rect dst = {int16_t(x), int16_t(y), 0, 0};
+    SDL_BlitSurface(pic_tileset, &src, buffer, &dst);
+}

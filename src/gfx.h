@@ -1,0 +1,70 @@
+// gfx.h -- display, off-screen surfaces, pictures, sprites and fonts.
+//
+// The gfx module owns the display `screen`, the off-screen playfield
+// `buffer` (320 x 272, aligned to tile rows) and status `panel` (320 x 40),
+// the five pictures the game draws from and the sprite index.  Nothing
+// draws on the display during play: everything goes into buffer or panel
+// and flip() composes them once per frame.  It also holds the one fatal
+// exit, ComplainAndExit, and the careful file reader every loader uses.
+//
+// Other modules may write: flag_panel (maps, at each level load).
+// `screen` is replaced by the title screen when it sets the video mode.
+#pragma once
+
+#include <SDL.h>
+#include <cstddef>
+#include <cstdint>
+
+constexpr int SCREEN_W = 320;          // pixels
+constexpr int SCREEN_H = 240;          // pixels
+constexpr int SCREEN_BPP = 16;         // every video mode call asks for 16 bits
+constexpr int PANEL_H = 40;            // pixels, display rows 0..39 in play
+constexpr int VIEW_H = 200;            // pixels of playfield below the panel
+constexpr int BUFFER_H = 272;          // pixels, view plus room to scroll
+constexpr int NB_SPRITES = 220;
+constexpr size_t SPRITES_IDX_SIZE = NB_SPRITES * 8; // bytes
+
+extern SDL_Surface* screen;      // the display, 320 x 240 x 16
+extern SDL_Surface* buffer;      // playfield, 320 x 272
+extern SDL_Surface* panel;       // status panel, 320 x 40
+extern SDL_Surface* pic_panel;   // "panel.bmp"
+extern SDL_Surface* pic_fin;     // "fin_pic.bmp"
+extern SDL_Surface* pic_sprites; // "sprites.bmp"
+extern SDL_Surface* pic_tileset; // "blocks.bmp", 500 tiles of 16 x 16
+extern SDL_Surface* pic_fontes8; // "font3.bmp", 8 x 8 glyphs, 40 a row
+extern SDL_Rect crds_sprites[NB_SPRITES]; // sprite rectangles in pic_sprites
+extern uint8_t flag_panel;       // 1: panel picture drawn 2 pixels right
+
+// Prints "Problem: <message>" (or SDL's error text) on stderr, exits 1.
+[[noreturn]] void ComplainAndExit(const char* message, bool own_message);
+
+// Reads a data file that must be exactly `size` bytes into dst.  A file
+// that cannot be opened ends the game with `missing_message`; one of any
+// other size ends it with a message naming the file and both sizes.
+void load_data_file(const char* name, uint8_t* dst, size_t size, const char* missing_message);
+
+// Opens the 320 x 240 x 16 video mode and points `screen` at it.
+SDL_Surface* set_video_mode();
+// Video mode, buffer and panel (no pictures): what drawing needs.
+void init_surfaces();
+void init_gfx();
+SDL_Surface* load_bmp(const char* file, bool colour_key);
+// Parses and checks the 1760 bytes of a sprite index against a sheet
+// of the given size; ends the game on a record outside the sheet.
+void parse_sprite_index(const uint8_t* bytes, int sheet_w, int sheet_h);
+
+void flip();
+void clear_screen();
+void draw_panel();
+void draw_finpic();
+int get_x_screen();
+void putpixel(int x, int y, unsigned char r, unsigned char g, unsigned char b);
+
+// Sprites and fonts.
+void draw_sprite(int x, int y, unsigned short sprite);
+void print_bigfont(int x, int y, const char* text);
+void draw_char8(int x, int y, unsigned char glyph, bool to_panel);
+void print_font8(int x, int y, const char* text, bool to_panel);
+void draw_tile(int x, int y, unsigned short tile);
+
+extern const uint8_t tab_big_font[91]; // sprite of chars 32..122, 255 = none

@@ -1,0 +1,115 @@
+// maps.cpp -- the level's tile map and collision map, scrolling, tile animation.
+#include "maps.h"
+
+#include "gfx.h"
+#include "player.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+uint16_t tmp_map[MAP_CELLS_ALLOC];
+uint8_t tmp_hmap[HMAP_SIZE];
+uint16_t tab_tiles[NB_TILES];
+int32_t offset_map_y;
+int16_t tab_anm_tiles[NB_ANIM_TILES][2];
+
+static constexpr int MAP_FILE_SIZE = MAP_CELLS * 2; // bytes
+static constexpr int VIEW_HERO_ROW = 100;           // pixels: hero kept at this view row
+static constexpr int PANEL_RANDOM_BIT = 4;          // rand() bit that shifts the panel
+
+// A tile animation: the animated tile, its delay, then the pictures shown
+// in turn, ended by -1 (the rest of the row is -1 too).
+const int16_t tab_seq_tiles[NB_ANIM_TILES][SEQ_TILE_WORDS] = {
+    {275, 3, 300, 325, 275, -1, -1, -1, -1, -1, -1},
+    {276, 3, 301, 326, 276, -1, -1, -1, -1, -1, -1},
+    {277, 3, 302, 327, 277, -1, -1, -1, -1, -1, -1},
+    {350, 3, 375, 400, 350, -1, -1, -1, -1, -1, -1},
+    {351, 3, 376, 401, 351, -1, -1, -1, -1, -1, -1},
+    {352, 3, 377, 402, 352, -1, -1, -1, -1, -1, -1},
+    {353, 3, 378, 403, 353, -1, -1, -1, -1, -1, -1},
+    {229, 3, 279, 354, 229, -1, -1, -1, -1, -1, -1},
+    {230, 3, 280, 355, 230, -1, -1, -1, -1, -1, -1},
+    {231, 3, 281, 356, 231, -1, -1, -1, -1, -1, -1},
+    {254, 5, 304, 254, -1, -1, -1, -1, -1, -1, -1},
+    {255, 5, 305, 255, -1, -1, -1, -1, -1, -1, -1},
+    {256, 5, 306, 256, -1, -1, -1, -1, -1, -1, -1},
+    {257, 5, 307, 257, -1, -1, -1, -1, -1, -1, -1},
+    {232, 5, 282, 232, -1, -1, -1, -1, -1, -1, -1},
+    {329, 5, 379, 329, -1, -1, -1, -1, -1, -1, -1},
+    {330, 5, 380, 330, -1, -1, -1, -1, -1, -1, -1},
+    {331, 5, 381, 331, -1, -1, -1, -1, -1, -1, -1},
+    {332, 5, 382, 332, -1, -1, -1, -1, -1, -1, -1},
+    {357, 5, 407, 357, -1, -1, -1, -1, -1, -1, -1},
+    {425, 1, 426, 427, 428, 429, 428, 427, 426, 425, -1},
+    {450, 1, 451, 452, 453, 454, 453, 452, 451, 450, -1},
+    {429, 1, 428, 427, 426, 425, 426, 427, 428, 429, -1},
+    {454, 1, 453, 452, 451, 450, 451, 452, 453, 454, -1},
+};
+static_assert(sizeof(tab_seq_tiles) / sizeof(tab_seq_tiles[0]) == NB_ANIM_TILES, "one row per animated tile");
+
+void load_map(int level)
+{
+    char name[16];
+    uint8_t bytes[MAP_FILE_SIZE];
+
+    std::memset(tmp_map, 0, sizeof tmp_map);
+    std::snprintf(name, sizeof name, "map%d", level);
+    load_data_file(name, bytes, sizeof bytes, "map file not found");
+    for (int cell = 0; cell < MAP_CELLS; cell++) {
+        const uint16_t tile = uint16_t(bytes[2 * cell] | (bytes[2 * cell + 1] << 8));
+        if (tile >= NB_TILES) {
+            char text[120];
+            std::snprintf(text, sizeof text, "%s: cell %d holds tile %u, beyond the %d tiles", name, cell,
+                          unsigned(tile), NB_TILES);
+            ComplainAndExit(text, true);
+        }
+        tmp_map[cell] = tile;
+    }
+
+    std::snprintf(name, sizeof name, "hmap%d", level);
+    load_data_file(name, tmp_hmap, sizeof tmp_hmap, "hmap file not found");
+
+    for (int t = 0; t < NB_TILES; t++)
+        tab_tiles[t] = uint16_t(t);
+    flag_panel = (std::rand() & PANEL_RANDOM_BIT) != 0 ? 1 : 0;
+}
+
+int hmap_solid(int x, int y)
+{
+    if (x < 0 || x >= MAP_W || y < 0 || y >= MAP_H) // beyond the map is rock
+        return 1;
+    return (tmp_hmap[y * HMAP_PITCH + x / 8] >> (7 - x % 8)) & 1;
+}
+
+void calc_offset_mapy()
+{
+    int y = int(uint16_t(fix_px(player_y))) - VIEW_HERO_ROW;
+    if (y < 0)
+        y = 0;
+    if (y > OFFSET_MAP_Y_MAX)
+        y = OFFSET_MAP_Y_MAX;
+    offset_map_y = y;
+}
+
+void draw_map()
+{
+    const int c0 = offset_map_y / TILE_SIZE;
+    for (int i = 0; i < MAP_COLS; i++)
+        for (int j = 0; j < VIEW_TILE_ROWS; j++)
+            draw_tile(TILE_SIZE * i, TILE_SIZE * j, tab_tiles[tmp_map[i * MAP_ROWS + c0 + j]]);
+}
+
+void anim_tiles()
+{
+    for (int i = 0; i < NB_ANIM_TILES; i++) {
+        int16_t* anm = tab_anm_tiles[i];
+        if (--anm[0] >= 0)
+            continue;
+        anm[0] = tab_seq_tiles[i][1];
+        const int k = anm[1];
+        const int16_t tile = tab_seq_tiles[i][k + 2];
+        anm[1] = int16_t(tab_seq_tiles[i][k + 3] < 0 ? 0 : k + 1);
+        tab_tiles[tab_seq_tiles[i][0]] = uint16_t(tile);
+    }
+}

@@ -1,0 +1,38 @@
+// maps.h -- the level's tile map and collision map, scrolling, tile animation.
+//
+// The maps module owns tmp_map (tile cells, column by column), tmp_hmap
+// (one bit per world pixel), tab_tiles (tile indirection for animation)
+// and offset_map_y.  The game rules set offset_map_y to 0 when they
+// switch to a full-screen message; nobody else writes these.
+#pragma once
+
+#include <cstdint>
+
+constexpr int TILE_SIZE = 16;                            // pixels
+constexpr int MAP_COLS = 20;                             // tiles
+constexpr int MAP_ROWS = 128;                            // tiles
+constexpr int MAP_CELLS = MAP_COLS * MAP_ROWS;           // 2560
+constexpr int MAP_CELLS_ALLOC = MAP_CELLS + MAP_COLS;    // zero cells after the map
+constexpr int MAP_W = MAP_COLS * TILE_SIZE;              // 320 pixels
+constexpr int MAP_H = MAP_ROWS * TILE_SIZE;              // 2048 pixels
+constexpr int HMAP_PITCH = MAP_W / 8;                    // 40 bytes a pixel row
+constexpr int HMAP_SIZE = HMAP_PITCH * MAP_H;            // 81920 bytes
+constexpr int NB_TILES = 500;
+constexpr int OFFSET_MAP_Y_MAX = MAP_H - 200;            // 1848
+constexpr int VIEW_TILE_ROWS = 14;                       // tile rows drawn
+constexpr int NB_ANIM_TILES = 24;
+constexpr int SEQ_TILE_WORDS = 11;
+
+extern uint16_t tmp_map[MAP_CELLS_ALLOC]; // tile numbers, cell c*128 + r
+extern uint8_t tmp_hmap[HMAP_SIZE];       // collision bits, MSB leftmost
+extern uint16_t tab_tiles[NB_TILES];      // tile drawn for each tile number
+extern int32_t offset_map_y;              // pixels: world y of the view's top row
+extern const int16_t tab_seq_tiles[NB_ANIM_TILES][SEQ_TILE_WORDS];
+extern int16_t tab_anm_tiles[NB_ANIM_TILES][2]; // {countdown, position}
+
+void load_map(int level);
+void calc_offset_mapy();
+void draw_map();
+void anim_tiles();
+// 1 when the world pixel (x, y) is solid; outside the map counts as solid.
+int hmap_solid(int x, int y);

@@ -1,0 +1,32 @@
+// test_support.h -- small fixtures shared by the module tests.
+#pragma once
+
+#include <string>
+#include <vector>
+#include <cstdint>
+
+// Starts SDL's video on the dummy driver and makes the display, the
+// buffer and the panel (no pictures).  Safe to call more than once.
+void test_init_video();
+
+// A fresh, empty temporary directory; the process's working directory is
+// left alone.
+std::string test_temp_dir();
+void test_write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+std::vector<uint8_t> test_read_file(const std::string& path);
+
+// Runs `fn` with the working directory set to `dir`, then returns.
+template <typename Fn> void in_dir(const std::string& dir, Fn fn);
+
+#include <unistd.h>
+template <typename Fn> void in_dir(const std::string& dir, Fn fn)
+{
+    char old[4096];
+    if (!getcwd(old, sizeof old))
+        old[0] = 0;
+    if (chdir(dir.c_str()) != 0)
+        return;
+    fn();
+    if (old[0] && chdir(old) != 0)
+        return;
+}
