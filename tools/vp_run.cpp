@@ -1,1 +1,304 @@
-int main() { return 0; }
+// vp_run.cpp -- the headless runner: plays the real game from a data
+// directory with a fixed random seed and an input script, as fast as it
+// can (no 40 ms sleep), and saves chosen frames as PNG pictures of exactly
+// what the display showed.  Tests, replays and reviewers use it; the game
+// itself takes no options.
+#include "Voreva_Pellu.h"
+#include "controls.h"
+#include "game.h"
+#include "gfx.h"
+#include "player.h"
+#include "png_write.h"
+
+#include <SDL.h>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+static const char USAGE[] =
+    "usage: vp_run --data DIR [options]\n"
+    "Plays the game headless from the data files in DIR.\n"
+    "\n"
+    "  --data DIR      directory holding the game's data files (required)\n"
+    "  --seed N        random seed (default 1)\n"
+    "  --script FILE   input script (default: press LCTRL at the first title)\n"
+    "  --frames N      stop after N frames of play (default 1000)\n"
+    "  --save LIST     frames to save: N, A-B, A-B/STEP, comma separated, or all\n"
+    "  --out DIR       where saved frames go, as frame_NNNNN.png (default .)\n"
+    "  --title FILE    also save the title screen as FILE\n"
+    "  --level N       start the game at level N (a review aid)\n"
+    "  --at X,Y        put the hero at world pixels X,Y at each level start\n"
+    "\n"
+    "Input script: one event a line, '#' starts a comment:\n"
+    "  FRAME down KEY     key pressed before frame FRAME is played\n"
+    "  FRAME up KEY       key released before frame FRAME\n"
+    "  FRAME quit         a quit event (closing the window)\n"
+    "KEY is LEFT, RIGHT, LALT (jump), LCTRL (start), ESCAPE or BACKSPACE.\n"
+    "Frames count from 0, across levels.  Whenever the game shows its title\n"
+    "screen, the runner feeds it every event up to and including the next\n"
+    "'down LCTRL' (or quit); with none left, the run ends.\n"
+    "\n"
+    "At the end one line is printed on standard output:\n"
+    "  frames=N level=L lives=L score=S pearls=P hero=X,Y\n"
+    "The run ends after --frames frames, on ESC or quit (status 0), or when\n"
+    "the game stops itself (its own status, e.g. 1 on a missing data file).\n";
+
+struct ScriptEvent {
+    long frame;
+    Uint8 type;   // SDL_KEYDOWN, SDL_KEYUP or SDL_QUIT
+    SDLKey key;
+};
+
+static std::vector<ScriptEvent> script;
+static size_t next_event;
+
+[[noreturn]] static void usage_error(const std::string& message)
+{
+    std::fprintf(stderr, "vp_run: %s\n\n%s", message.c_str(), USAGE);
+    std::exit(2);
+}
+
+static bool parse_long(const char* text, long* out)
+{
+    char* end;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != 0)
+        return false;
+    *out = v;
+    return true;
+}
+
+static SDLKey key_named(const std::string& name)
+{
+    static const struct {
+        const char* name;
+        SDLKey key;
+    } keys[] = {
+        {"LEFT", SDLK_LEFT},     {"RIGHT", SDLK_RIGHT},   {"LALT", SDLK_LALT},
+        {"LCTRL", SDLK_LCTRL},   {"ESCAPE", SDLK_ESCAPE}, {"BACKSPACE", SDLK_BACKSPACE},
+    };
+    for (const auto& k : keys)
+        if (name == k.name)
+            return k.key;
+    return SDLK_UNKNOWN;
+}
+
+static void read_script(const char* path)
+{
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        usage_error(std::string("cannot read script ") + path);
+    char line[256];
+    int lineno = 0;
+    long last = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        lineno++;
+        if (char* hash = std::strchr(line, '#'))
+            *hash = 0;
+        char frame[32], what[32], key[32];
+        const int n = std::sscanf(line, "%31s %31s %31s", frame, what, key);
+        if (n <= 0)
+            continue;
+        ScriptEvent e{};
+        const std::string where = std::string(path) + ":" + std::to_string(lineno) + ": ";
+        if (!parse_long(frame, &e.frame) || e.frame < 0)
+            usage_error(where + "bad frame number");
+        if (e.frame < last)
+            usage_error(where + "events must be in frame order");
+        last = e.frame;
+        if (n == 2 && std::strcmp(what, "quit") == 0) {
+            e.type = SDL_QUIT;
+        } else if (n == 3 && (std::strcmp(what, "down") == 0 || std::strcmp(what, "up") == 0)) {
+            e.type = what[0] == 'd' ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key = key_named(key);
+            if (e.key == SDLK_UNKNOWN)
+                usage_error(where + "unknown key " + key);
+        } else {
+            usage_error(where + "expected 'FRAME down KEY', 'FRAME up KEY' or 'FRAME quit'");
+        }
+        script.push_back(e);
+    }
+    std::fclose(f);
+}
+
+static void push(const ScriptEvent& e)
+{
+    SDL_Event ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.type = e.type;
+    if (e.type != SDL_QUIT) {
+        ev.key.type = e.type;
+        ev.key.state = e.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        ev.key.keysym.sym = e.key;
+    }
+    SDL_PushEvent(&ev);
+}
+
+// Feeds the title screen everything up to its start event; false when the
+// script has none left.
+static bool push_title_events()
+{
+    while (next_event < script.size()) {
+        const ScriptEvent& e = script[next_event++];
+        push(e);
+        if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key == SDLK_LCTRL))
+            return true;
+    }
+    return false;
+}
+
+static void push_frame_events(long frame)
+{
+    while (next_event < script.size() && script[next_event].frame <= frame)
+        push(script[next_event++]);
+}
+
+// "all", or a comma list of N, A-B and A-B/STEP.
+static bool save_all;
+static std::set<long> save_frames;
+
+static void parse_save(const char* text)
+{
+    if (std::strcmp(text, "all") == 0) {
+        save_all = true;
+        return;
+    }
+    std::string list = text;
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        size_t comma = list.find(',', pos);
+        if (comma == std::string::npos)
+            comma = list.size();
+        const std::string item = list.substr(pos, comma - pos);
+        long a, b, step = 1;
+        char tail;
+        if (std::sscanf(item.c_str(), "%ld-%ld/%ld%c", &a, &b, &step, &tail) == 3 ||
+            (std::sscanf(item.c_str(), "%ld-%ld%c", &a, &b, &tail) == 2 && (step = 1)) ||
+            (std::sscanf(item.c_str(), "%ld%c", &a, &tail) == 1 && ((b = a), true))) {
+            if (a < 0 || b < a || step < 1)
+                usage_error("bad --save item " + item);
+            for (long f = a; f <= b; f += step)
+                save_frames.insert(f);
+        } else {
+            usage_error("bad --save item " + item);
+        }
+        pos = comma + 1;
+    }
+}
+
+static std::string absolute(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        return path;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd))
+        return path;
+    return std::string(cwd) + "/" + path;
+}
+
+static long frames_run;
+
+static void report()
+{
+    std::printf("frames=%ld level=%u lives=%d score=%u pearls=%u hero=%d,%d\n", frames_run, unsigned(num_map),
+                int(lives), unsigned(score), unsigned(total_pearls + nb_pearls), fix_px(player_x), fix_px(player_y));
+    std::fflush(stdout);
+}
+
+int main(int argc, char** argv)
+{
+    const char* data = nullptr;
+    const char* script_path = nullptr;
+    std::string out = ".", title_png;
+    long seed = 1, max_frames = 1000, level = 0;
+    bool at = false;
+    int at_x = 0, at_y = 0;
+
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(USAGE, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc)
+            usage_error("missing value after " + a);
+        const char* v = argv[++i];
+        if (a == "--data")
+            data = v;
+        else if (a == "--seed" && parse_long(v, &seed))
+            ;
+        else if (a == "--script")
+            script_path = v;
+        else if (a == "--frames" && parse_long(v, &max_frames) && max_frames >= 0)
+            ;
+        else if (a == "--save")
+            parse_save(v);
+        else if (a == "--out")
+            out = v;
+        else if (a == "--title")
+            title_png = v;
+        else if (a == "--level" && parse_long(v, &level) && level >= 1 && level <= NB_LEVELS)
+            ;
+        else if (a == "--at" && std::sscanf(v, "%d,%d", &at_x, &at_y) == 2)
+            at = true;
+        else
+            usage_error("bad option " + a + " " + v);
+    }
+    if (!data)
+        usage_error("--data DIR is required");
+
+    if (script_path)
+        read_script(script_path);
+    else
+        script.push_back({0, SDL_KEYDOWN, SDLK_LCTRL});
+    out = absolute(out);
+    if (!title_png.empty())
+        title_png = absolute(title_png);
+    if (chdir(data) != 0)
+        usage_error(std::string("cannot enter data directory ") + data);
+
+    std::atexit(report); // also when the game stops itself
+    game_startup(unsigned(seed));
+    bool first_title = true;
+    while (exit_game != 1) {
+        if (!push_title_events())
+            return 0;
+        title_screen();
+        if (first_title && !title_png.empty())
+            save_surface_png(screen, title_png.c_str());
+        first_title = false;
+        new_game();
+        if (level)
+            num_map = uint16_t(level);
+        while (game_running()) {
+            init_level();
+            if (at) {
+                player_x = px_fix(at_x);
+                player_y = px_fix(at_y);
+            }
+            while (level_running()) {
+                if (frames_run >= max_frames)
+                    return 0;
+                push_frame_events(frames_run);
+                game_frame();
+                if (save_all || save_frames.count(frames_run)) {
+                    char name[64];
+                    std::snprintf(name, sizeof name, "/frame_%05ld.png", frames_run);
+                    if (!save_surface_png(screen, (out + name).c_str())) {
+                        std::fprintf(stderr, "vp_run: cannot write %s%s\n", out.c_str(), name);
+                        return 1;
+                    }
+                }
+                frames_run++;
+            }
+        }
+    }
+    return 0;
+}
