@@ -1,5 +1,182 @@
-// sound_gen.cpp -- being written; replaced by the real generator.
+// sound_gen.cpp -- the game's four sound effects and the music file.
+//
+// Effects are mono (the mixer makes them stereo when it loads them) and
+// short; each starts and ends at silence so that overlapping copies never
+// click.  The music loop is composed in sound_music.cpp.
 #include "datagen.h"
-#include <cstdio>
+#include "sound_synth.h"
 
-void gen_sounds(const std::string&) { std::fprintf(stderr, "datagen: gen_sounds not written yet\n"); }
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Peak levels: the music sits under the effects, both well below full scale
+// so that the mixer's sum of music and a couple of effects stays clean.
+constexpr double EFFECT_PEAK = 0.70;
+constexpr double MUSIC_PEAK = 0.50;
+
+// Fixed seeds of the noise used by the effects.
+constexpr uint32_t COLLISION_NOISE_SEED = 0x51A7C0DEu;
+constexpr uint32_t POP_NOISE_SEED = 0xB0BB1E5u;
+
+// Short attack then exponential decay with time constant tau (seconds).
+double pluck_env(double t, double attack, double tau)
+{
+    if (t < attack)
+        return 0.5 - 0.5 * std::cos(PI * t / attack);
+    return std::exp(-(t - attack) / tau);
+}
+
+// ---- bonus: a bright two-note bell chime, rising a fifth.
+
+// One bell stroke of the chime: when it starts and its pitch.
+struct ChimeStroke {
+    double start_s;
+    double hz;
+};
+constexpr int CHIME_STROKES = 3;
+constexpr ChimeStroke chime_strokes[] = {
+    {0.000, 1318.5}, // E6
+    {0.055, 1975.5}, // B6
+    {0.110, 2637.0}, // E7, faint sparkle
+};
+static_assert(sizeof(chime_strokes) / sizeof(chime_strokes[0]) == CHIME_STROKES, "chime table");
+
+Sound make_bonus()
+{
+    constexpr double LENGTH_S = 0.34, ATTACK_S = 0.002, DECAY_S = 0.075;
+    constexpr double OVERTONE = 2.76, OVERTONE_GAIN = 0.25, OCTAVE_GAIN = 0.3;
+    constexpr double STROKE_GAINS[CHIME_STROKES] = {1.0, 0.9, 0.35};
+    Sound s(1, seconds_to_frames(LENGTH_S));
+    for (int k = 0; k < CHIME_STROKES; k++) {
+        const ChimeStroke& st = chime_strokes[k];
+        const size_t first = seconds_to_frames(st.start_s);
+        for (size_t i = first; i < s.frames(); i++) {
+            const double t = double(i - first) / SOUND_RATE;
+            const double body = table_sin(st.hz * t) + OCTAVE_GAIN * table_sin(2.0 * st.hz * t);
+            // the inharmonic partial dies away faster: the "ting" of the strike
+            const double ting = OVERTONE_GAIN * table_sin(OVERTONE * st.hz * t) * std::exp(-t / 0.02);
+            s.ch[0][i] += STROKE_GAINS[k] * pluck_env(t, ATTACK_S, DECAY_S) * (body + ting);
+        }
+    }
+    fade_edges(s, 0.002, 0.04);
+    return s;
+}
+
+// ---- collision: a soft, dull buzz-thud, restarted on every frame of contact.
+
+Sound make_collision()
+{
+    constexpr double LENGTH_S = 0.15, ATTACK_S = 0.012, DECAY_S = 0.05;
+    constexpr double THUD_START_HZ = 170.0, THUD_END_HZ = 70.0;
+    constexpr double BUZZ_HZ = 95.0, BUZZ_WOBBLE_HZ = 30.0, BUZZ_WOBBLE = 0.08;
+    constexpr double BUZZ_GAIN = 0.35, NOISE_GAIN = 0.9, NOISE_CUTOFF_HZ = 500.0;
+    Sound s(1, seconds_to_frames(LENGTH_S));
+    NoiseGen noise(COLLISION_NOISE_SEED);
+    OnePole noise_lp(NOISE_CUTOFF_HZ), noise_lp2(NOISE_CUTOFF_HZ), buzz_lp(NOISE_CUTOFF_HZ);
+    double thud_phase = 0.0, buzz_phase = 0.0;
+    for (size_t i = 0; i < s.frames(); i++) {
+        const double t = double(i) / SOUND_RATE;
+        const double sweep = THUD_START_HZ * std::pow(THUD_END_HZ / THUD_START_HZ, t / LENGTH_S);
+        thud_phase += sweep / SOUND_RATE;
+        buzz_phase += BUZZ_HZ * (1.0 + BUZZ_WOBBLE * table_sin(BUZZ_WOBBLE_HZ * t)) / SOUND_RATE;
+        // a rounded square wave, low-passed: the "zap" without the edge
+        const double square = std::tanh(4.0 * table_sin(buzz_phase));
+        const double v = table_sin(thud_phase)
+                         + BUZZ_GAIN * buzz_lp.step(square)
+                         + NOISE_GAIN * noise_lp2.step(noise_lp.step(noise.next()));
+        s.ch[0][i] = pluck_env(t, ATTACK_S, DECAY_S) * v;
+    }
+    fade_edges(s, 0.003, 0.03);
+    return s;
+}
+
+// ---- jump: a round tone sliding up, with a little warble.
+
+Sound make_jump()
+{
+    constexpr double LENGTH_S = 0.20, SLIDE_S = 0.17;
+    constexpr double START_HZ = 260.0, END_HZ = 780.0;
+    constexpr double WARBLE_HZ = 22.0, WARBLE = 0.03, SECOND_GAIN = 0.2;
+    constexpr double ATTACK_S = 0.006, HOLD_S = 0.08, DECAY_S = 0.045;
+    Sound s(1, seconds_to_frames(LENGTH_S));
+    double phase = 0.0;
+    for (size_t i = 0; i < s.frames(); i++) {
+        const double t = double(i) / SOUND_RATE;
+        const double slide = std::min(t / SLIDE_S, 1.0);
+        const double hz = START_HZ * std::pow(END_HZ / START_HZ, slide)
+                          * (1.0 + WARBLE * table_sin(WARBLE_HZ * t));
+        phase += hz / SOUND_RATE;
+        const double env = t < HOLD_S ? pluck_env(t, ATTACK_S, 1e9)
+                                      : std::exp(-(t - HOLD_S) / DECAY_S);
+        s.ch[0][i] = env * (table_sin(phase) + SECOND_GAIN * table_sin(2.0 * phase));
+    }
+    fade_edges(s, 0.002, 0.03);
+    return s;
+}
+
+// ---- pop: a bubble bursting: quick upward chirps and a wet click.
+
+// One chirp of the burst: start, length, pitch slide and level.
+struct PopChirp {
+    double start_s, length_s, from_hz, to_hz, gain;
+};
+constexpr int POP_CHIRPS = 3;
+constexpr PopChirp pop_chirps[] = {
+    {0.000, 0.045, 650.0, 1700.0, 1.0},  // the burst itself
+    {0.038, 0.035, 1050.0, 2300.0, 0.45}, // a smaller bubble splitting off
+    {0.070, 0.030, 900.0, 1500.0, 0.2},  // a last droplet
+};
+static_assert(sizeof(pop_chirps) / sizeof(pop_chirps[0]) == POP_CHIRPS, "pop table");
+
+Sound make_pop()
+{
+    constexpr double LENGTH_S = 0.12, ATTACK_S = 0.0015, CHIRP_TAU_S = 0.014;
+    constexpr double CLICK_S = 0.006, CLICK_GAIN = 0.35, CLICK_CUTOFF_HZ = 3000.0;
+    Sound s(1, seconds_to_frames(LENGTH_S));
+    for (const PopChirp& c : pop_chirps) {
+        const size_t first = seconds_to_frames(c.start_s);
+        const size_t count = seconds_to_frames(c.length_s);
+        double phase = 0.0;
+        for (size_t j = 0; j < count && first + j < s.frames(); j++) {
+            const double t = double(j) / SOUND_RATE;
+            phase += c.from_hz * std::pow(c.to_hz / c.from_hz, t / c.length_s) / SOUND_RATE;
+            // each chirp fades out completely by its own end
+            const double tail = 0.5 + 0.5 * std::cos(PI * t / c.length_s);
+            s.ch[0][first + j] += c.gain * pluck_env(t, ATTACK_S, CHIRP_TAU_S) * tail * table_sin(phase);
+        }
+    }
+    NoiseGen noise(POP_NOISE_SEED);
+    OnePole click_lp(CLICK_CUTOFF_HZ);
+    const size_t click = seconds_to_frames(CLICK_S);
+    for (size_t i = 0; i < click; i++) {
+        const double t = double(i) / SOUND_RATE;
+        s.ch[0][i] += CLICK_GAIN * std::sin(PI * t / CLICK_S) * click_lp.step(noise.next());
+    }
+    fade_edges(s, 0.001, 0.02);
+    return s;
+}
+
+void finish_and_save(const std::string& path, Sound s, double peak)
+{
+    remove_dc(s);
+    fade_edges(s, 0.0005, 0.0005); // the DC step must not leave the edges off zero
+    normalise(s, peak);
+    save_wav(path, s);
+}
+
+} // namespace
+
+void gen_sounds(const std::string& outdir)
+{
+    finish_and_save(outdir + "/bonus.wav", make_bonus(), EFFECT_PEAK);
+    finish_and_save(outdir + "/collision.wav", make_collision(), EFFECT_PEAK);
+    finish_and_save(outdir + "/jump.wav", make_jump(), EFFECT_PEAK);
+    finish_and_save(outdir + "/pop.wav", make_pop(), EFFECT_PEAK);
+
+    Sound music = compose_music();
+    remove_dc(music); // a constant shift keeps the loop seamless
+    normalise(music, MUSIC_PEAK);
+    save_wav(outdir + "/VorevaPellu.wav", music);
+}
