@@ -1,0 +1,284 @@
+// sound_data_test.cpp -- the generated sound files: format, levels, the
+// music loop's seam, and that SDL_mixer accepts every file.
+#include "datagen.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int RATE = 22050;
+constexpr int FULL_SCALE = 32767;
+constexpr size_t WAV_HEADER_BYTES = 44;
+
+const char* const EFFECTS[] = {"bonus.wav", "collision.wav", "jump.wav", "pop.wav"};
+constexpr const char* MUSIC = "VorevaPellu.wav";
+
+std::vector<uint8_t> read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+
+// A parsed PCM WAV file; `error` is empty when the header is sound.
+struct Wav {
+    std::string error;
+    int channels = 0, rate = 0, bits = 0;
+    size_t file_bytes = 0;
+    std::vector<std::vector<int>> ch; // samples of each channel
+
+    size_t frames() const { return ch.empty() ? 0 : ch[0].size(); }
+    double seconds() const { return double(frames()) / RATE; }
+};
+
+Wav parse_wav(const std::vector<uint8_t>& b)
+{
+    Wav w;
+    w.file_bytes = b.size();
+    auto tag = [&](size_t at, const char* t) { return b.size() >= at + 4 && std::equal(t, t + 4, b.begin() + long(at)); };
+    if (b.size() < WAV_HEADER_BYTES || !tag(0, "RIFF") || !tag(8, "WAVE") || !tag(12, "fmt ") || !tag(36, "data")) {
+        w.error = "not a canonical RIFF WAVE file";
+        return w;
+    }
+    if (le32(b, 4) != b.size() - 8)
+        w.error = "RIFF size does not match the file";
+    else if (le32(b, 16) != 16 || le16(b, 20) != 1)
+        w.error = "fmt chunk is not plain PCM";
+    w.channels = le16(b, 22);
+    w.rate = int(le32(b, 24));
+    w.bits = le16(b, 34);
+    const uint32_t block = uint32_t(w.channels) * uint32_t(w.bits / 8);
+    const uint32_t data = le32(b, 40);
+    if (w.error.empty() && (w.channels < 1 || w.channels > 2 || block == 0))
+        w.error = "bad channel count";
+    else if (w.error.empty() && (le16(b, 32) != block || le32(b, 28) != uint32_t(w.rate) * block))
+        w.error = "block align or byte rate inconsistent";
+    else if (w.error.empty() && (data != b.size() - WAV_HEADER_BYTES || data % block != 0))
+        w.error = "data size does not match the file";
+    if (!w.error.empty() || w.bits != 16)
+        return w;
+    w.ch.assign(size_t(w.channels), {});
+    for (size_t i = WAV_HEADER_BYTES; i + 1 < b.size(); i += 2)
+        w.ch[((i - WAV_HEADER_BYTES) / 2) % size_t(w.channels)].push_back(int16_t(le16(b, i)));
+    return w;
+}
+
+int peak(const Wav& w)
+{
+    int p = 0;
+    for (const auto& c : w.ch)
+        for (int v : c)
+            p = std::max(p, std::abs(v));
+    return p;
+}
+
+// Largest |sample| over [from, from + count) of every channel.
+int peak_in(const Wav& w, size_t from, size_t count)
+{
+    int p = 0;
+    for (const auto& c : w.ch)
+        for (size_t i = from; i < from + count && i < c.size(); i++)
+            p = std::max(p, std::abs(c[i]));
+    return p;
+}
+
+// Sign changes per second of channel 0 over [from, to): a rough pitch.
+double crossing_rate(const Wav& w, size_t from, size_t to)
+{
+    const auto& c = w.ch[0];
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; i++)
+        crossings += (c[i - 1] < 0) != (c[i] < 0);
+    return crossings * double(RATE) / double(to - from);
+}
+
+// Normalised correlation of channel 0 of two sounds over their common part.
+double correlation(const Wav& a, const Wav& b)
+{
+    const size_t n = std::min(a.frames(), b.frames());
+    double ab = 0, aa = 0, bb = 0;
+    for (size_t i = 0; i < n; i++) {
+        ab += double(a.ch[0][i]) * b.ch[0][i];
+        aa += double(a.ch[0][i]) * a.ch[0][i];
+        bb += double(b.ch[0][i]) * b.ch[0][i];
+    }
+    return ab / std::sqrt(aa * bb);
+}
+
+std::string make_temp_dir()
+{
+    char tmpl[] = "/tmp/sound_data_test_XXXXXX";
+    const char* dir = mkdtemp(tmpl);
+    return dir ? dir : "";
+}
+
+class SoundData : public ::testing::Test {
+protected:
+    static std::string dir;
+    static void SetUpTestSuite()
+    {
+        dir = make_temp_dir();
+        ASSERT_FALSE(dir.empty());
+        gen_sounds(dir);
+    }
+    static void TearDownTestSuite()
+    {
+        for (const char* f : EFFECTS)
+            std::remove((dir + "/" + f).c_str());
+        std::remove((dir + "/" + MUSIC).c_str());
+        rmdir(dir.c_str());
+    }
+    static Wav load(const std::string& name) { return parse_wav(read_bytes(dir + "/" + name)); }
+};
+std::string SoundData::dir;
+
+TEST_F(SoundData, EveryFileIsPcm16At22050Hz)
+{
+    std::vector<std::string> names(std::begin(EFFECTS), std::end(EFFECTS));
+    names.push_back(MUSIC);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const Wav w = load(name);
+        ASSERT_EQ(w.error, "");
+        EXPECT_EQ(w.rate, RATE);
+        EXPECT_EQ(w.bits, 16);
+        EXPECT_GT(w.frames(), 0u);
+        EXPECT_LT(peak(w), FULL_SCALE) << "touches full scale";
+    }
+}
+
+TEST_F(SoundData, EffectsHaveTheirLengthLevelAndSilentEdges)
+{
+    // One effect: its file and the range its length must fall in.
+    struct Expect {
+        const char* name;
+        double min_s, max_s;
+    };
+    const Expect table[] = {
+        {"bonus.wav", 0.25, 0.40},
+        {"collision.wav", 0.12, 0.20},
+        {"jump.wav", 0.15, 0.25},
+        {"pop.wav", 0.10, 0.15},
+    };
+    // A faded edge rises from nothing; a cut one starts at full swing.
+    constexpr size_t EDGE = RATE / 4000; // a quarter of a millisecond
+    constexpr int EDGE_LIMIT = FULL_SCALE / 50;
+    for (const Expect& e : table) {
+        SCOPED_TRACE(e.name);
+        const Wav w = load(e.name);
+        ASSERT_EQ(w.error, "");
+        EXPECT_GE(w.seconds(), e.min_s);
+        EXPECT_LE(w.seconds(), e.max_s);
+        EXPECT_GT(peak(w), FULL_SCALE / 4) << "too quiet";
+        EXPECT_LT(peak_in(w, 0, EDGE), EDGE_LIMIT) << "starts with a click";
+        EXPECT_LT(peak_in(w, w.frames() - EDGE, EDGE), EDGE_LIMIT) << "ends with a click";
+        EXPECT_EQ(peak_in(w, w.frames() - 1, 1), 0) << "last sample not silent";
+    }
+}
+
+TEST_F(SoundData, EffectsSoundDifferentAndFitTheirEvents)
+{
+    std::vector<Wav> fx;
+    std::vector<double> rate;
+    for (const char* name : EFFECTS) {
+        fx.push_back(load(name));
+        ASSERT_EQ(fx.back().error, "") << name;
+        rate.push_back(crossing_rate(fx.back(), 0, fx.back().frames()));
+    }
+    for (size_t a = 0; a < fx.size(); a++)
+        for (size_t b = a + 1; b < fx.size(); b++) {
+            SCOPED_TRACE(std::string(EFFECTS[a]) + " vs " + EFFECTS[b]);
+            EXPECT_LT(std::fabs(correlation(fx[a], fx[b])), 0.5);
+            const double length_ratio = fx[a].seconds() / fx[b].seconds();
+            const double pitch_ratio = rate[a] / rate[b];
+            EXPECT_TRUE(std::fabs(std::log(length_ratio)) > 0.2 || std::fabs(std::log(pitch_ratio)) > 0.2)
+                << "same length and pitch: " << length_ratio << " " << pitch_ratio;
+        }
+    const size_t bonus = 0, collision = 1, jump = 2;
+    // The sting is the dull one, the chime the bright one.
+    EXPECT_EQ(std::min_element(rate.begin(), rate.end()) - rate.begin(), long(collision));
+    EXPECT_EQ(std::max_element(rate.begin(), rate.end()) - rate.begin(), long(bonus));
+    // The jump rises.
+    const Wav& j = fx[jump];
+    EXPECT_GT(crossing_rate(j, j.frames() / 2, j.frames()), 1.3 * crossing_rate(j, 0, j.frames() / 2));
+}
+
+TEST_F(SoundData, MusicLoopsWithoutASeam)
+{
+    const Wav w = load(MUSIC);
+    ASSERT_EQ(w.error, "");
+    EXPECT_GE(w.seconds(), 30.0);
+    EXPECT_LT(w.file_bytes, size_t(3) << 20);
+    EXPECT_GT(peak(w), FULL_SCALE / 5) << "too quiet";
+    for (size_t c = 0; c < w.ch.size(); c++) {
+        SCOPED_TRACE("channel " + std::to_string(c));
+        const auto& s = w.ch[c];
+        double sum = 0, step_sq = 0;
+        for (size_t i = 0; i < s.size(); i++) {
+            sum += s[i];
+            if (i > 0)
+                step_sq += double(s[i] - s[i - 1]) * (s[i] - s[i - 1]);
+        }
+        EXPECT_LT(std::fabs(sum / double(s.size())), FULL_SCALE / 1000.0) << "DC offset";
+        const double typical_step = std::sqrt(step_sq / double(s.size() - 1));
+        EXPECT_LE(std::abs(s.back() - s.front()), 3.0 * typical_step) << "click at the loop point";
+        // Sounds still ringing at the end wrap round: the start is not silent.
+        EXPECT_GT(peak_in(w, 0, RATE / 20), FULL_SCALE / 100);
+    }
+}
+
+TEST_F(SoundData, SameBytesOnEveryRun)
+{
+    const std::string again = make_temp_dir();
+    ASSERT_FALSE(again.empty());
+    gen_sounds(again);
+    std::vector<std::string> names(std::begin(EFFECTS), std::end(EFFECTS));
+    names.push_back(MUSIC);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(read_bytes(dir + "/" + name) == read_bytes(again + "/" + name)) << name;
+        std::remove((again + "/" + name).c_str());
+    }
+    rmdir(again.c_str());
+}
+
+TEST_F(SoundData, MixerLoadsEveryFile)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(Mix_OpenAudio(RATE, AUDIO_S16LSB, 2, 256), 0) << Mix_GetError();
+    constexpr uint32_t STEREO_FRAME_BYTES = 4;
+    for (const char* name : EFFECTS) {
+        SCOPED_TRACE(name);
+        const Wav w = load(name);
+        Mix_Chunk* chunk = Mix_LoadWAV((dir + "/" + name).c_str());
+        ASSERT_NE(chunk, nullptr) << Mix_GetError();
+        // Same rate: the mixer only widens it to stereo.
+        EXPECT_EQ(chunk->alen, uint32_t(w.frames()) * STEREO_FRAME_BYTES);
+        Mix_FreeChunk(chunk);
+    }
+    Mix_Music* music = Mix_LoadMUS((dir + "/" + MUSIC).c_str());
+    EXPECT_NE(music, nullptr) << Mix_GetError();
+    if (music)
+        Mix_FreeMusic(music);
+    Mix_CloseAudio();
+    SDL_Quit();
+}
+
+} // namespace
