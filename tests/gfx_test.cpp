@@ -1,0 +1,300 @@
+// gfx_test.cpp -- frame layouts, the panel, sprites, fonts and the
+// picture loaders, on the dummy video driver with small made-up pictures.
+#include "Voreva_Pellu.h"
+#include "gfx.h"
+#include "maps.h"
+#include "player.h"
+#include "test_support.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr Uint16 MAGENTA_565 = 0xF81F;
+
+Uint16 pixel(SDL_Surface* s, int x, int y)
+{
+    return static_cast<Uint16*>(s->pixels)[y * s->pitch / 2 + x];
+}
+
+void fill(SDL_Surface* s, int x, int y, int w, int h, Uint16 value)
+{
+    SDL_Rect r = {int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)};
+    SDL_FillRect(s, &r, value);
+}
+
+SDL_Surface* make16(int w, int h)
+{
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0, 0, 0, 0);
+}
+
+// Sprite n is a 4 x 3 block of value n + 1 at (4 * (n % 40), 3 * (n / 40)),
+// except sprite 5, which is 16 x 8 with a magenta hole in its corner.
+void make_sprite_sheet()
+{
+    if (!pic_sprites) {
+        pic_sprites = make16(160, 40);
+        SDL_SetColorKey(pic_sprites, SDL_SRCCOLORKEY, MAGENTA_565);
+    }
+    fill(pic_sprites, 0, 0, 160, 40, 0);
+    for (int n = 0; n < NB_SPRITES; n++) {
+        crds_sprites[n] = {int16_t(4 * (n % 40)), int16_t(3 * (n / 40)), 4, 3};
+        fill(pic_sprites, crds_sprites[n].x, crds_sprites[n].y, 4, 3, Uint16(n + 1));
+    }
+    crds_sprites[5] = {0, 18, 16, 8};
+    fill(pic_sprites, 0, 18, 16, 8, 6);
+    fill(pic_sprites, 0, 18, 1, 1, MAGENTA_565);
+}
+
+class GfxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test_init_video();
+        make_sprite_sheet();
+        fill(buffer, 0, 0, SCREEN_W, BUFFER_H, 0);
+        offset_map_y = 0;
+        flag_ingame = 1;
+    }
+};
+
+TEST_F(GfxTest, DisplayIsOpenAt320x240x16)
+{
+    EXPECT_EQ(screen->w, 320);
+    EXPECT_EQ(screen->h, 240);
+    EXPECT_EQ(screen->format->BitsPerPixel, 16);
+    // Setting the mode again keeps `screen` on the live display surface.
+    SDL_Surface* again = set_video_mode();
+    EXPECT_EQ(again, screen);
+    EXPECT_EQ(screen->format->BitsPerPixel, 16);
+    EXPECT_EQ(buffer->format->BitsPerPixel, 16);
+}
+
+TEST_F(GfxTest, FlipShowsPanelAndTheRightBufferRows)
+{
+    // Buffer row r holds the value r + 1; the panel holds 0x7777.
+    for (int r = 0; r < BUFFER_H; r++)
+        fill(buffer, 0, r, SCREEN_W, 1, Uint16(r + 1));
+    fill(panel, 0, 0, SCREEN_W, PANEL_H, 0x7777);
+    struct Case {
+        int offset;
+        uint8_t ingame;
+        int first_row_shown, last_row_shown; // buffer rows at the view's top and bottom
+    } cases[] = {
+        {0, 1, 0, 199},
+        {1848, 1, 8, 207},
+        {31, 1, 15, 214}, // offset mod 16 = 15
+        {900, 1, 4, 203},
+        {900, 0, 0, 239}, // full screen: display row k is buffer row k
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        offset_map_y = c.offset;
+        flag_ingame = c.ingame;
+        fill(screen, 0, 0, SCREEN_W, SCREEN_H, 0);
+        flip();
+        const int top = c.ingame ? PANEL_H : 0;
+        EXPECT_EQ(pixel(screen, 10, top), c.first_row_shown + 1);
+        EXPECT_EQ(pixel(screen, 319, 239), c.last_row_shown + 1);
+        EXPECT_EQ(pixel(screen, 5, 0), c.ingame ? 0x7777 : 1);
+    }
+}
+
+TEST_F(GfxTest, PanelPictureShiftsTwoPixelsRight)
+{
+    if (!pic_panel) {
+        pic_panel = make16(320, 40);
+        SDL_SetColorKey(pic_panel, SDL_SRCCOLORKEY, MAGENTA_565);
+    }
+    for (int x = 0; x < 320; x++)
+        fill(pic_panel, x, 0, 1, 40, Uint16(x + 100));
+    fill(pic_panel, 50, 20, 1, 1, MAGENTA_565); // a hole: keeps what the panel held
+
+    fill(panel, 0, 0, SCREEN_W, PANEL_H, 0);
+    flag_panel = 0;
+    draw_panel();
+    EXPECT_EQ(pixel(panel, 0, 0), 100);
+    EXPECT_EQ(pixel(panel, 319, 39), 419);
+
+    fill(panel, 0, 0, SCREEN_W, PANEL_H, 0);
+    fill(panel, 52, 20, 1, 1, 0x1234);
+    flag_panel = 1;
+    draw_panel();
+    EXPECT_EQ(pixel(panel, 0, 5), 0) << "two black columns at the left";
+    EXPECT_EQ(pixel(panel, 1, 5), 0);
+    EXPECT_EQ(pixel(panel, 2, 5), 100);
+    EXPECT_EQ(pixel(panel, 319, 5), 417) << "the picture's last two columns are not shown";
+    EXPECT_EQ(pixel(panel, 52, 20), 0x1234) << "magenta leaves the panel's earlier content";
+}
+
+TEST_F(GfxTest, PutpixelFollowsTheScrollWithinATileRow)
+{
+    offset_map_y = 1850;
+    putpixel(128, 10, 208, 208, 208);
+    EXPECT_EQ(pixel(buffer, 128, 20), SDL_MapRGB(buffer->format, 208, 208, 208));
+    EXPECT_EQ(pixel(buffer, 128, 10), 0);
+}
+
+TEST_F(GfxTest, GetXScreenIsAlwaysZero)
+{
+    for (int x : {-30, 0, 100, 148, 149, 150, 200, 319})
+        EXPECT_EQ((player_x = px_fix(x), get_x_screen()), 0) << x;
+}
+
+TEST_F(GfxTest, SpritesAreScrolledKeyedAndClipped)
+{
+    offset_map_y = 37; // 5 rows into a tile row
+    draw_sprite(100, 50, 7);
+    EXPECT_EQ(pixel(buffer, 100, 55), 8);
+    EXPECT_EQ(pixel(buffer, 100, 54), 0);
+
+    offset_map_y = 0;
+    draw_sprite(200, 60, 5);
+    EXPECT_EQ(pixel(buffer, 200, 60), 0) << "magenta is transparent";
+    EXPECT_EQ(pixel(buffer, 201, 60), 6);
+    EXPECT_EQ(crds_sprites[5].w, 16) << "the blit must not clip the index itself";
+
+    draw_sprite(-8, 100, 5); // loses its leftmost 8 columns
+    EXPECT_EQ(pixel(buffer, 0, 100), 6);
+    EXPECT_EQ(pixel(buffer, 7, 100), 6);
+    EXPECT_EQ(pixel(buffer, 8, 100), 0);
+
+    draw_sprite(316, 120, 5); // shows only its leftmost 4
+    EXPECT_EQ(pixel(buffer, 316, 121), 6);
+    EXPECT_EQ(pixel(buffer, 319, 121), 6);
+    EXPECT_EQ(pixel(buffer, 315, 121), 0);
+
+    draw_sprite(10, 10, NB_SPRITES); // no such sprite: nothing drawn, no read past the index
+    EXPECT_EQ(pixel(buffer, 10, 10), 0);
+}
+
+TEST_F(GfxTest, BigFontGlyphsAndAdvance)
+{
+    struct Case {
+        const char* text;
+        std::vector<int> sprites; // -1: a gap of 16 pixels
+    } cases[] = {
+        {"GAME", {125, 119, 131, 123}},
+        {"game", {125, 119, 131, 123}},
+        {"OXYGEN !", {133, 142, 143, 125, 123, 132, -1, 148}},
+        {"001500", {158, 158, 149, 153, 158, 158}},
+        {",.-", {145, 146, 147}},
+        {"A{B", {119, -1, 120}},  // no glyph for '{': a space
+        {"A\xE9" "B", {119, -1, 120}}, // nor for a byte above 127
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fill(buffer, 0, 0, SCREEN_W, BUFFER_H, 0);
+        print_bigfont(128, 87, c.text);
+        for (size_t i = 0; i < c.sprites.size(); i++) {
+            const Uint16 expect = c.sprites[i] < 0 ? 0 : Uint16(c.sprites[i] + 1);
+            EXPECT_EQ(pixel(buffer, 128 + 16 * int(i), 87), expect) << "glyph " << i;
+        }
+    }
+}
+
+TEST_F(GfxTest, SmallFontTakesGlyphSquaresInCharacterOrder)
+{
+    // Every 8 x 8 square of the font holds its glyph number + 1.
+    if (!pic_fontes8) {
+        pic_fontes8 = make16(320, 24);
+        SDL_SetColorKey(pic_fontes8, SDL_SRCCOLORKEY, MAGENTA_565);
+    }
+    for (int g = 0; g < 120; g++)
+        fill(pic_fontes8, 8 * (g % 40), 8 * (g / 40), 8, 8, Uint16(g + 1));
+
+    fill(panel, 0, 0, SCREEN_W, PANEL_H, 0);
+    print_font8(108, 6, "SCORE: 000100", true);
+    EXPECT_EQ(pixel(panel, 108, 6), 'S' - 32 + 1) << "'S' from square (88, 8)";
+    EXPECT_EQ(pixel(panel, 108 + 5 * 8, 6), ':' - 32 + 1) << "':' from (208, 0)";
+    EXPECT_EQ(pixel(panel, 108 + 6 * 8 + 7, 13), 1) << "the space from (0, 0)";
+    EXPECT_EQ(pixel(panel, 108 + 12 * 8, 6), '0' - 32 + 1);
+    EXPECT_EQ(pixel(panel, 108 + 13 * 8, 6), 0) << "nothing after the text";
+
+    fill(buffer, 0, 0, SCREEN_W, BUFFER_H, 0);
+    offset_map_y = 37; // the buffer text takes no scroll adjustment
+    draw_char8(8, 8, 'A' - 32, false);
+    EXPECT_EQ(pixel(buffer, 8, 8), 'A' - 32 + 1);
+    draw_char8(40, 40, 255, false); // beyond the picture: clipped away
+    EXPECT_EQ(pixel(buffer, 40, 40), 0);
+}
+
+// --- loaders -------------------------------------------------------------
+
+void save_picture(const std::string& path, int w, int h)
+{
+    SDL_Surface* s = make16(w, h);
+    fill(s, 0, 0, w, h, 0x0421);
+    SDL_SaveBMP(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+std::vector<uint8_t> sprite_index(int x_of_last)
+{
+    std::vector<uint8_t> idx;
+    for (int n = 0; n < NB_SPRITES; n++) {
+        const int rec[4] = {n == NB_SPRITES - 1 ? x_of_last : 0, 0, 8, 8};
+        for (int v : rec) {
+            idx.push_back(uint8_t(v & 0xFF));
+            idx.push_back(uint8_t((v >> 8) & 0xFF));
+        }
+    }
+    return idx;
+}
+
+// A directory with the five pictures and a sound index; the test then
+// breaks one thing.
+std::string picture_dir()
+{
+    const std::string dir = test_temp_dir();
+    for (const char* name : {"panel.bmp", "sprites.bmp", "blocks.bmp", "font3.bmp"})
+        save_picture(dir + "/" + name, 320, 400);
+    save_picture(dir + "/fin_pic.bmp", 320, 240);
+    test_write_file(dir + "/sprites.idx", sprite_index(312));
+    return dir;
+}
+
+TEST_F(GfxTest, InitGfxLoadsPicturesAndIndex)
+{
+    const std::string dir = picture_dir();
+    in_dir(dir, [] { init_gfx(); });
+    ASSERT_NE(pic_tileset, nullptr);
+    EXPECT_EQ(pic_tileset->format->BitsPerPixel, 16) << "converted to the display format";
+    EXPECT_TRUE(pic_sprites->flags & SDL_SRCCOLORKEY);
+    EXPECT_EQ(crds_sprites[NB_SPRITES - 1].x, 312);
+    EXPECT_EQ(crds_sprites[3].w, 8);
+}
+
+using GfxDeathTest = GfxTest;
+
+TEST_F(GfxDeathTest, LoaderFailuresAreReportedAndExitWithStatus1)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        void (*breakit)(const std::string& dir);
+        const char* message;
+    } cases[] = {
+        {"missing index", [](const std::string& d) { std::remove((d + "/sprites.idx").c_str()); },
+         "^Problem: sprites.idx file not found\n$"},
+        {"short index", [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1000)); },
+         "^Problem: sprites.idx is shorter than 1760 bytes\n$"},
+        {"long index", [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1761)); },
+         "^Problem: sprites.idx is longer than 1760 bytes\n$"},
+        {"sprite outside the sheet", [](const std::string& d) { test_write_file(d + "/sprites.idx", sprite_index(313)); },
+         "^Problem: sprites.idx: sprite 219 lies outside sprites.bmp\n$"},
+        {"missing picture", [](const std::string& d) { std::remove((d + "/blocks.bmp").c_str()); },
+         "^Problem: .+\n$"},
+        {"truncated picture", [](const std::string& d) { test_write_file(d + "/font3.bmp", {'B', 'M', 1, 2}); },
+         "^Problem: .+\n$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = picture_dir();
+        c.breakit(dir);
+        EXPECT_EXIT(in_dir(dir, [] { init_gfx(); }), ::testing::ExitedWithCode(1), c.message);
+    }
+}
+
+} // namespace
