@@ -1,12 +1,445 @@
-// bulles.cpp -- the bubble pool (being written).
+// bulles.cpp -- the pool of 12 rising bubbles: births in 32 fixed columns
+// just below the view, the shared animation of each size, the rise, the
+// bursts, the contact test that finds the bubble under the hero, the wear
+// of the bubble he rides, and the glide that takes him to the surface and
+// ends the level.
 #include "bulles.h"
 
-sBulle tab_bulles[NB_BULLES];
-sBulle* pt_player_bulle;
+#include "Voreva_Pellu.h"
+#include "entities.h"
+#include "game.h"
+#include "gfx.h"
+#include "maps.h"
+#include "player.h"
+#include "snd.h"
 
-void init_bulles() {}
-void gere_bulles() {}
-void col_bulles_player() {}
-void dec_timer_bulle() {}
-void pop_bulles() {}
-void aff_bulles() {}
+#include <cstdlib>
+#include <cstring>
+
+sBulle tab_bulles[NB_BULLES];
+int16_t tab_timer_bulles[NB_BULLE_SIZES][NB_BULLE_COLS];
+uint16_t tab_seq_bulles[NB_BULLE_SIZES][4];
+int16_t tab_anm_bulles[NB_BULLE_SIZES][2];
+sBulle* pt_player_bulle;
+fixed_t player_goal_incx;
+fixed_t player_goal_incy;
+uint16_t timer_bonus_bulle;
+
+static constexpr int SEQ_HISTORY = 4;       // frames of a size's animation kept
+static constexpr int16_t COL_BUSY = 1;      // column timer: its bubble is out
+static constexpr int16_t REARM_BASE = -64;  // frames: shortest wait, negated
+static constexpr int REARM_RANDOM = 127;    // rand() mask added to the wait
+static constexpr int BIRTH_BELOW_VIEW = 240; // px below the view's top row
+static constexpr int LEAVE_BELOW_VIEW = 312; // px: gone once this far below the view's top
+static constexpr int LEAVE_ABOVE_VIEW = 40;  // px: gone once this far above it
+static constexpr int16_t TOP_BAND = 160;     // px: bubbles above this row burst
+static constexpr int16_t GLIDE_LIFE = 10;    // frames: held there during the glide
+static constexpr int16_t GLIDE_X = 148;      // px: the surface spot
+static constexpr int16_t GLIDE_Y = 60;       // px
+static constexpr int CONTACT_W = 32;         // px: every size counts this wide
+static constexpr int CONTACT_COLS = 31;      // columns 0..30 of tab_inc_col are consulted
+static constexpr int CONTACT_SLACK = 11;     // px: he may be this far below its top
+static constexpr int16_t NO_SURFACE = 3000;  // px: a probe over no surface
+static constexpr int PROBE_LEFT = 6, PROBE_RIGHT = 16, PROBE_MID = 11; // px from his x
+static constexpr int BONUS_EVERY = 8;        // calls of bonus_bulle per chance
+
+// Record fields of tab_init_bulles.
+enum { INIT_SPR, INIT_LIFE, INIT_INC_HI, INIT_INC_LO, INIT_ACC_HI, INIT_ACC_LO, INIT_WORDS };
+
+// A row per size: the x in px of each of its 8 birth columns.
+const int16_t tab_bulles_x[NB_BULLE_SIZES][NB_BULLE_COLS] = {
+    {26, 66, 106, 146, 186, 226, 266, 306},
+    {0, 40, 80, 120, 160, 200, 240, 280},
+    {17, 57, 97, 137, 177, 217, 257, 297},
+    {0, 40, 80, 120, 160, 200, 240, 280},
+};
+static_assert(sizeof(tab_bulles_x) / sizeof(tab_bulles_x[0]) == NB_BULLE_SIZES, "one row per size");
+
+// A row per size, one record per column: first sprite, base life in
+// frames, inc_y upper and lower 16 bits, acc_y upper and lower 16 bits.
+const int16_t tab_init_bulles[NB_BULLE_SIZES][NB_BULLE_COLS][INIT_WORDS] = {
+    {
+        {39, 22, -4, 0, -1, -256},
+        {39, 24, -5, 0, -1, -512},
+        {39, 36, -6, 0, -1, -256},
+        {39, 28, -5, 0, -1, -512},
+        {39, 36, -4, 0, -1, -256},
+        {39, 30, -5, 0, -1, -512},
+        {39, 18, -6, 0, -1, -256},
+        {39, 24, -4, 0, -1, -512},
+    },
+    {
+        {43, 40, -5, 0, -1, -256},
+        {43, 26, -3, 0, -1, -512},
+        {43, 28, -5, 0, -1, -256},
+        {43, 30, -4, 0, -1, -512},
+        {43, 32, -4, 0, -1, -256},
+        {43, 36, -3, 0, -1, -512},
+        {43, 26, -5, 0, -1, -256},
+        {43, 42, -4, 0, -1, -512},
+    },
+    {
+        {47, 27, -2, 0, -1, -256},
+        {47, 40, -3, 0, -1, -512},
+        {47, 26, -2, 0, -1, -256},
+        {47, 24, -4, 0, -1, -512},
+        {47, 37, -3, 0, -1, -256},
+        {47, 36, -3, 0, -1, -512},
+        {47, 34, -2, 0, -1, -256},
+        {47, 24, -4, 0, -1, -512},
+    },
+    {
+        {51, 38, -2, 0, -1, -2048},
+        {51, 32, -3, 0, -1, -1024},
+        {51, 52, -2, 0, -1, -2048},
+        {51, 50, -3, 0, -1, -1024},
+        {51, 42, -2, 0, -1, -2048},
+        {51, 32, -3, 0, -1, -768},
+        {51, 44, -2, 0, -1, -2048},
+        {51, 52, -3, 0, -1, -512},
+    },
+};
+static_assert(sizeof(tab_init_bulles) / sizeof(tab_init_bulles[0]) == NB_BULLE_SIZES, "one row per size");
+
+// Per level 1..5: frames added to the base life of every bubble born there.
+const int16_t tab_timer_lives[NB_LEVELS] = {0, -4, -6, -9, -12};
+static_assert(sizeof(tab_timer_lives) / sizeof(tab_timer_lives[0]) == NB_LEVELS, "one entry per level");
+
+// A row per size: frame delay, then the sprites of its animation, -1 ended.
+const int16_t seq_bulles[NB_BULLE_SIZES][6] = {
+    {2, 39, 40, 41, 42, -1},
+    {2, 43, 44, 45, 46, -1},
+    {2, 47, 48, 49, 50, -1},
+    {2, 51, 52, 53, -1, -1},
+};
+static_assert(sizeof(seq_bulles) / sizeof(seq_bulles[0]) == NB_BULLE_SIZES, "one row per size");
+
+// A row per size: the burst sprites, -1 ended.
+const int16_t seq_bulles_pop[NB_BULLE_SIZES][4] = {
+    {54, 54, 54, -1},
+    {55, 55, 55, -1},
+    {56, 56, 56, -1},
+    {57, 57, 57, -1},
+};
+static_assert(sizeof(seq_bulles_pop) / sizeof(seq_bulles_pop[0]) == NB_BULLE_SIZES, "one row per size");
+
+// A row per size: for each column of its sprite, how far the top surface
+// lies below the sprite's top; -1 where there is no surface.
+const int16_t tab_inc_col[NB_BULLE_SIZES][64] = {
+    {
+         2,  1,  1,  1,  1,  1,  1,  2, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    },
+    {
+         5,  4,  3,  2,  2,  1,  1,  1,  1,  1,  1,  2,  2,  3,  4,  5,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    },
+    {
+         5,  4,  3,  2,  2,  2,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+         2,  2,  3,  3,  3,  4,  5, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    },
+    {
+         5,  5,  4,  3,  2,  2,  2,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+         1,  1,  1,  1,  1,  1,  2,  2,  2,  3,  4,  5,  5, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+        -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    },
+};
+static_assert(sizeof(tab_inc_col) / sizeof(tab_inc_col[0]) == NB_BULLE_SIZES, "one row per size");
+static_assert(sizeof(tab_inc_col[0]) / sizeof(tab_inc_col[0][0]) >= CONTACT_COLS, "room for the consulted columns");
+
+// A row per size: where its bonus pop-up shows, (dx, dy) px from the bubble.
+const int16_t tab_off_bbonus[NB_BULLE_SIZES][2] = {
+    {-3, 2},
+    {1, 2},
+    {6, 4},
+    {10, 8},
+};
+static_assert(sizeof(tab_off_bbonus) / sizeof(tab_off_bbonus[0]) == NB_BULLE_SIZES, "one row per size");
+
+// A 16.16 value from its upper and lower 16-bit halves.
+static fixed_t fix_halves(int16_t hi, int16_t lo)
+{
+    return fixed_t(uint32_t(uint16_t(hi)) << FIX_SHIFT | uint16_t(lo));
+}
+
+// Starts a column's wait for its next bubble: 64 to 191 frames.
+static void rearm_column(int size, int col)
+{
+    tab_timer_bulles[size][col] = int16_t(REARM_BASE - (std::rand() & REARM_RANDOM));
+}
+
+static bool is_free(const sBulle& b)
+{
+    return b.life == 0 && b.pop == 0;
+}
+
+static void burst_with_pop(sBulle& b)
+{
+    b.life = 0;
+    b.pop = 1;
+    jouer_son(pop_sound);
+}
+
+void init_bulles()
+{
+    std::memset(tab_bulles, 0, sizeof tab_bulles);
+    for (int s = 0; s < NB_BULLE_SIZES; s++) {
+        for (int c = 0; c < NB_BULLE_COLS; c++)
+            rearm_column(s, c);
+        std::memset(tab_seq_bulles[s], 0, sizeof tab_seq_bulles[s]);
+        std::memset(tab_anm_bulles[s], 0, sizeof tab_anm_bulles[s]);
+    }
+    pt_player_bulle = nullptr;
+}
+
+sBulle* find_slot_bulle()
+{
+    for (sBulle& b : tab_bulles)
+        if (is_free(b))
+            return &b;
+    return nullptr;
+}
+
+void insert_bulle(uint16_t size, int16_t y, int16_t life_adjust)
+{
+    for (int c = 0; c < NB_BULLE_COLS; c++) {
+        int16_t& timer = tab_timer_bulles[size][c];
+        if (timer == COL_BUSY)
+            continue;
+        timer++;
+        if (timer != COL_BUSY)
+            continue;
+        sBulle* b = find_slot_bulle();
+        if (!b) { // the pool is full: this birth is lost
+            rearm_column(size, c);
+            continue;
+        }
+        const int16_t* rec = tab_init_bulles[size][c];
+        b->x = px_fix(tab_bulles_x[size][c]);
+        b->y = px_fix(y);
+        b->phase = uint16_t(std::rand() & (SEQ_HISTORY - 1));
+        b->life = int16_t(rec[INIT_LIFE] + life_adjust);
+        b->spr = uint16_t(rec[INIT_SPR]);
+        b->inc_y = fix_halves(rec[INIT_INC_HI], rec[INIT_INC_LO]);
+        b->acc_y = fix_halves(rec[INIT_ACC_HI], rec[INIT_ACC_LO]);
+        b->size = size;
+        b->num_col = uint16_t(c);
+    }
+}
+
+void live_bulles()
+{
+    if (flag_player_no_move != 0) // no births once the glide has begun
+        return;
+    const int16_t y0 = int16_t(offset_map_y + BIRTH_BELOW_VIEW);
+    for (uint16_t s = 0; s < NB_BULLE_SIZES; s++)
+        insert_bulle(s, y0, tab_timer_lives[num_map - 1]);
+}
+
+void anim_bulles()
+{
+    for (int s = 0; s < NB_BULLE_SIZES; s++) {
+        uint16_t* hist = tab_seq_bulles[s];
+        for (int k = SEQ_HISTORY - 1; k > 0; k--)
+            hist[k] = hist[k - 1];
+        int16_t* anm = tab_anm_bulles[s];
+        if (--anm[0] >= 0)
+            continue;
+        anm[0] = seq_bulles[s][0];
+        hist[0] = uint16_t(seq_bulles[s][1 + anm[1]]);
+        anm[1]++;
+        if (seq_bulles[s][1 + anm[1]] == -1)
+            anm[1] = 0;
+    }
+}
+
+// Where the glide stands on one axis: true once the hero's whole-pixel
+// position has reached the target or gone past it in the direction of
+// the glide (an axis with no step has nothing left to do).
+static bool glide_axis_done(int16_t pos, int16_t target, fixed_t inc)
+{
+    if (inc < 0)
+        return pos <= target;
+    if (inc > 0)
+        return pos >= target;
+    return true;
+}
+
+// One glide step: each axis not yet at its target moves one step, the
+// hero and his bubble together.  Returns whether anything moved.
+//
+// The glide ends on the target row reached *or passed*: the pull and the
+// bubble contact run after the glide steps and put him back on his bubble
+// by its whole-pixel height, which can leave him at row 59 after a frame
+// that brought him to 60; stepping on from there would carry him away
+// from the surface spot until his bubble left the view, and the level
+// would never end.  At exactly (148, 60) this is the same as an exact test.
+static bool glide_step(sBulle& b)
+{
+    bool moved = false;
+    if (!glide_axis_done(fix_px(player_x), GLIDE_X, player_goal_incx)) {
+        player_x += player_goal_incx;
+        b.x += player_goal_incx;
+        moved = true;
+    }
+    if (!glide_axis_done(fix_px(player_y), GLIDE_Y, player_goal_incy)) {
+        player_y += player_goal_incy;
+        b.y += player_goal_incy;
+        moved = true;
+    }
+    return moved;
+}
+
+static void start_glide(sBulle& b)
+{
+    timer_oxygen_low = 0;
+    timer_secret_bonus = 0;
+    timer_inc_oxygene = 0;
+    flag_player_no_move = 1;
+    player_x = fix_floor(player_x);
+    player_y = fix_floor(player_y);
+    b.inc_y = 0;
+    b.acc_y = 0;
+    b.y = fix_floor(b.y);
+    const int16_t dx = int16_t(GLIDE_X - fix_px(player_x));
+    const int16_t dy = int16_t(GLIDE_Y - fix_px(player_y));
+    const int16_t adx = dx < 0 ? int16_t(-dx) : dx;
+    const int16_t ady = dy < 0 ? int16_t(-dy) : dy;
+    const int16_t m = adx > ady ? adx : ady;
+    if (m > 0) {
+        player_goal_incx = (FIX_ONE / m) * dx; // at most one pixel a step on the longer axis
+        player_goal_incy = (FIX_ONE / m) * dy;
+    } else {
+        player_goal_incx = 0;
+        player_goal_incy = FIX_ONE;
+    }
+}
+
+void move_bulles()
+{
+    for (sBulle& b : tab_bulles) {
+        if (b.pop == 0) {
+            if (b.life == 0)
+                continue;
+            b.spr = tab_seq_bulles[b.size][b.phase & (SEQ_HISTORY - 1)];
+            b.inc_y += b.acc_y;
+            b.y += b.inc_y;
+        }
+        const int16_t yb = fix_px(b.y);
+        if (yb >= offset_map_y + LEAVE_BELOW_VIEW || yb <= offset_map_y - LEAVE_ABOVE_VIEW) {
+            b.life = 0; // gone without a burst or a sound
+            rearm_column(b.size, b.num_col);
+            continue;
+        }
+        if (yb >= TOP_BAND || b.pop != 0)
+            continue;
+        if (&b != pt_player_bulle) {
+            burst_with_pop(b);
+            continue;
+        }
+        b.life = GLIDE_LIFE; // riding never wears it out during the glide
+        if (flag_player_no_move == 0) {
+            start_glide(b);
+            continue;
+        }
+        if (!glide_step(b)) { // at the surface spot: the level is over
+            init_endlevel();
+            burst_with_pop(b);
+            continue;
+        }
+        glide_step(b);
+    }
+}
+
+void gere_bulles()
+{
+    live_bulles();
+    anim_bulles();
+    move_bulles();
+}
+
+void col_bulle_vs_player(int16_t x, int16_t y, int16_t size, sBulle* bubble)
+{
+    const int16_t px = fix_px(player_x);
+    const int16_t py = fix_px(player_y);
+    if (!(x < px + PROBE_RIGHT && px + PROBE_LEFT < x + CONTACT_W))
+        return;
+    const int16_t top = int16_t(y - PLAYER_H);
+    if (py < top || py > top + CONTACT_SLACK)
+        return;
+    static const int probes[3] = {PROBE_LEFT, PROBE_RIGHT, PROBE_MID};
+    int16_t height = NO_SURFACE;
+    for (int probe : probes) {
+        const int c = int16_t(px + probe - x);
+        if (c < 0 || c >= CONTACT_COLS || tab_inc_col[size][c] < 0)
+            continue;
+        const int16_t h = int16_t(top + tab_inc_col[size][c]);
+        if (h < height)
+            height = h;
+    }
+    if (height <= player_bulle_y) { // a tie goes to the later slot, and beats the whale
+        player_bulle_y = height;
+        pt_player_bulle = bubble;
+    }
+}
+
+void col_bulles_player()
+{
+    pt_player_bulle = nullptr;
+    for (sBulle& b : tab_bulles)
+        if (b.life != 0)
+            col_bulle_vs_player(fix_px(b.x), fix_px(b.y), int16_t(b.size), &b);
+}
+
+void dec_timer_bulle()
+{
+    if (!pt_player_bulle)
+        return;
+    if (--pt_player_bulle->life != 0)
+        return;
+    pt_player_bulle->pop = 1; // worn out under him
+    bonus_bulle(pt_player_bulle);
+    jouer_son(pop_sound);
+    jouer_son(bonus_sound);
+}
+
+void pop_bulles()
+{
+    for (sBulle& b : tab_bulles) {
+        if (b.pop == 0)
+            continue;
+        const int16_t spr = seq_bulles_pop[b.size][b.pop / 2];
+        if (spr == -1) { // the burst is over: the slot is free
+            b.pop = 0;
+            b.life = 0;
+            rearm_column(b.size, b.num_col);
+            continue;
+        }
+        b.spr = uint16_t(spr);
+        b.pop++;
+    }
+}
+
+void bonus_bulle(sBulle* bubble)
+{
+    timer_bonus_bulle++;
+    if (timer_bonus_bulle % BONUS_EVERY == 0 && (std::rand() & 1) == 1) {
+        const int16_t* off = tab_off_bbonus[bubble->size];
+        add_spr_bonus(int16_t(fix_px(bubble->x) + off[0]), int16_t(fix_px(bubble->y) + off[1]), BONUS_100,
+                      BONUS_TIMER);
+    }
+}
+
+void aff_bulles()
+{
+    for (const sBulle& b : tab_bulles)
+        if (!is_free(b))
+            draw_sprite(fix_px(b.x), fix_px(b.y) - offset_map_y, b.spr);
+}

@@ -13,6 +13,9 @@
 int16_t tab_sequences[SEQ_FILE_WORDS];
 int16_t* pt_seq[NB_SEQUENCES];
 sSprBonus tab_spr_bonus[NB_SPR_BONUS];
+int16_t baleine_x = -1; // no whale until an entity pass handles one
+int16_t baleine_y;
+int16_t baleine_dir = 1;
 
 static constexpr int SEQ_END = -1;
 static constexpr int SEQ_DELAY = 0;     // word: extra calls a frame stays

@@ -42,6 +42,11 @@ extern sSprBonus tab_spr_bonus[NB_SPR_BONUS];
 extern const int32_t tab_val_bonus[5];          // points, -1 = one life
 extern const int16_t tab_spr_val_bonus[16];     // 4 sprites per kind
 
+// The whale as the last entity pass left it, read by the hero's support test.
+extern int16_t baleine_x;   // px, x of the whale's sprite; -1 = no whale handled
+extern int16_t baleine_y;   // px, y of the whale's sprite
+extern int16_t baleine_dir; // -1 swimming left, 1 swimming right
+
 // Checks 910 bytes of sequence data and splits them into tab_sequences
 // and pt_seq; ends the game with a "Problem" line if they are unsound.
 void parse_sequences(const uint8_t* bytes);
