@@ -1,0 +1,196 @@
+// data_test.cpp -- the game's loaders on what the data compiler writes,
+// the compiler's determinism, and the game's behaviour when a data file
+// is missing or cut short (run through the headless runner, as a player
+// would meet it).
+#include "Voreva_Pellu.h"
+#include "entities.h"
+#include "gfx.h"
+#include "maps.h"
+#include "snd.h"
+#include "test_support.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+const char* const DATA_FILES[] = {
+    "menu.bmp", "panel.bmp", "fin_pic.bmp", "sprites.bmp", "blocks.bmp", "font3.bmp", "sprites.idx", "sprites.seq",
+    "map1", "map2", "map3", "map4", "map5", "hmap1", "hmap2", "hmap3", "hmap4", "hmap5",
+    "VorevaPellu.wav", "bonus.wav", "collision.wav", "jump.wav", "pop.wav",
+};
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs a shell command line, capturing its standard output and error.
+RunResult run(const std::string& command)
+{
+    const std::string dir = test_temp_dir();
+    const std::string line = command + " >" + dir + "/out 2>" + dir + "/err";
+    RunResult r;
+    const int raw = std::system(line.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    auto text = [](const std::string& p) {
+        std::vector<uint8_t> b = test_read_file(p);
+        return std::string(b.begin(), b.end());
+    };
+    r.out = text(dir + "/out");
+    r.err = text(dir + "/err");
+    return r;
+}
+
+std::string copy_of_data()
+{
+    const std::string dir = test_temp_dir();
+    const std::string cmd = std::string("cp ") + DATA_DIR + "/* " + dir + "/";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return dir;
+}
+
+// The runner on `dir` for `frames` frames, under a 30 s guard against hangs.
+RunResult play(const std::string& dir, int frames, const std::string& extra = "")
+{
+    return run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 30 " + std::string(VP_RUN) + " --data " + dir +
+               " --frames " + std::to_string(frames) + " " + extra);
+}
+
+TEST(GameData, EveryLoaderAcceptsTheCompiledData)
+{
+    test_init_video();
+    in_dir(DATA_DIR, [] {
+        init_gfx();
+        load_sequences();
+        for (int level = 1; level <= 5; level++)
+            load_map(level);
+        ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 256), 0) << SDL_GetError();
+        load_sounds();
+    });
+    EXPECT_GE(pic_fin->w, 320);
+    EXPECT_GE(pic_fin->h, 240);
+    EXPECT_EQ(pic_tileset->w, 320);
+    EXPECT_EQ(pic_tileset->h, 400);
+    EXPECT_GE(pic_panel->w, 320);
+    EXPECT_GE(pic_fontes8->h, 24);
+    EXPECT_NE(VorevaPellu_musique, nullptr);
+    for (Mix_Chunk* c : {bonus_sound, collision_sound, jump_sound, pop_sound})
+        EXPECT_NE(c, nullptr);
+    Mix_CloseAudio();
+}
+
+TEST(GameData, CompilerIsDeterministicAndQuick)
+{
+    const std::string a = test_temp_dir(), b = test_temp_dir();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(run(std::string(DATAGEN) + " " + a).status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_EQ(run(std::string(DATAGEN) + " " + b).status, 0);
+    EXPECT_LT(seconds, 5.0);
+    for (const char* name : DATA_FILES) {
+        const std::vector<uint8_t> fa = test_read_file(a + "/" + name);
+        EXPECT_FALSE(fa.empty()) << name;
+        EXPECT_TRUE(fa == test_read_file(b + "/" + name)) << name << " differs between two runs";
+    }
+}
+
+TEST(GameData, MissingOrShortFilesAreReportedNeverACrashOrAHang)
+{
+    struct Case {
+        const char* file;
+        const char* missing; // what the game says when it is absent
+        const char* shortened; // ... and when it is cut to half its size
+        int status;          // exit status in both cases
+    } cases[] = {
+        {"sprites.idx", "Problem: sprites.idx file not found\n", "Problem: sprites.idx is shorter than 1760 bytes\n", 1},
+        {"sprites.seq", "Problem: sprites.seq file not found\n", "Problem: sprites.seq is shorter than 910 bytes\n", 1},
+        {"map1", "Problem: map file not found\n", "Problem: map1 is shorter than 5120 bytes\n", 1},
+        {"hmap1", "Problem: hmap file not found\n", "Problem: hmap1 is shorter than 81920 bytes\n", 1},
+        {"panel.bmp", "Problem: ", "Problem: ", 1},
+        {"fin_pic.bmp", "Problem: ", "Problem: ", 1},
+        {"sprites.bmp", "Problem: ", "Problem: ", 1},
+        {"blocks.bmp", "Problem: ", "Problem: ", 1},
+        {"font3.bmp", "Problem: ", "Problem: ", 1},
+        {"menu.bmp", "", "", 0}, // the title shows what the display held; play goes on
+        {"VorevaPellu.wav", "Erreur lors du chargement d'une musique", "Erreur lors du chargement d'une musique", 0},
+        {"bonus.wav", "Erreur lors du chargement d'un son", "Erreur lors du chargement d'un son", 0},
+        {"collision.wav", "Erreur lors du chargement d'un son", "Erreur lors du chargement d'un son", 0},
+        {"jump.wav", "Erreur lors du chargement d'un son", "Erreur lors du chargement d'un son", 0},
+        {"pop.wav", "Erreur lors du chargement d'un son", "Erreur lors du chargement d'un son", 0},
+    };
+    for (const Case& c : cases) {
+        for (bool remove : {true, false}) {
+            SCOPED_TRACE(std::string(c.file) + (remove ? " removed" : " cut short"));
+            const std::string dir = copy_of_data();
+            const std::string path = dir + "/" + c.file;
+            if (remove) {
+                std::remove(path.c_str());
+            } else {
+                std::vector<uint8_t> bytes = test_read_file(path);
+                bytes.resize(bytes.size() / 2);
+                test_write_file(path, bytes);
+            }
+            const RunResult r = play(dir, 20);
+            const std::string expect = remove ? c.missing : c.shortened;
+            EXPECT_EQ(r.status, c.status) << r.err;
+            if (c.status == 1) {
+                EXPECT_EQ(r.err.rfind(expect, 0), 0u) << r.err; // the first line of stderr
+                EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+            } else {
+                EXPECT_NE(r.out.find(expect), std::string::npos) << r.out;
+                EXPECT_NE(r.out.find("frames=20 "), std::string::npos) << "the game played on silently: " << r.out;
+            }
+        }
+    }
+}
+
+TEST(GameData, StartupMessagesAndQuitting)
+{
+    const std::string dir = test_temp_dir();
+    test_write_file(dir + "/script", {});
+    auto script = [&](const std::string& text) {
+        test_write_file(dir + "/script", std::vector<uint8_t>(text.begin(), text.end()));
+        return "--script " + dir + "/script";
+    };
+    // ESC during play ends the program with status 0 after that frame.
+    RunResult r = play(DATA_DIR, 500, script("0 down LCTRL\n10 down ESCAPE\n"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("SDL Succesfully initialized\nSons chargés\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("frames=11 "), std::string::npos) << r.out;
+
+    // ESC at the title does nothing; a quit event there starts a game.
+    r = play(DATA_DIR, 500, script("0 down ESCAPE\n0 up ESCAPE\n0 quit\n5 quit\n"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("frames=6 "), std::string::npos) << r.out;
+}
+
+TEST(GameData, RunnerGivesTheSameFramesTwice)
+{
+    const std::string dir = test_temp_dir();
+    const std::string text = "0 down LCTRL\n70 down RIGHT\n90 up RIGHT\n91 down LALT\n95 up LALT\n"
+                             "100 down LEFT\n130 up LEFT\n";
+    test_write_file(dir + "/script", std::vector<uint8_t>(text.begin(), text.end()));
+    std::vector<std::string> outs;
+    for (const char* name : {"a", "b"}) {
+        const std::string out = dir + "/" + name;
+        ASSERT_EQ(std::system(("mkdir " + out).c_str()), 0);
+        const RunResult r = play(DATA_DIR, 160, "--seed 7 --script " + dir + "/script --save 0,63-159/24 --out " + out);
+        ASSERT_EQ(r.status, 0) << r.err;
+        outs.push_back(out);
+    }
+    for (int f : {0, 63, 87, 111, 135, 159}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/frame_%05d.png", f);
+        const std::vector<uint8_t> a = test_read_file(outs[0] + name);
+        ASSERT_GT(a.size(), 320u * 240u * 3u) << name;
+        EXPECT_TRUE(a == test_read_file(outs[1] + name)) << name;
+    }
+}
+
+} // namespace
