@@ -1,0 +1,182 @@
+// world.h -- the tile set, the five levels and their compiled maps.
+//
+// The tile set (blocks.bmp) is drawn by code; every tile also has a 16x16
+// collision mask taken from the very shape that is drawn, so the hero
+// stands exactly on what the player sees.  Levels are text files under
+// data/levels, one character per tile, turned into tile maps (mapN) and
+// one-bit collision maps (hmapN), checked, and drawn into review sheets.
+#pragma once
+
+#include "datagen.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- geometry of a level -------------------------------------------------
+constexpr int TILE_SIZE = 16;
+constexpr int MAP_COLS = 20;
+constexpr int MAP_ROWS = 128;
+constexpr int LEVEL_W = MAP_COLS * TILE_SIZE;   // 320
+constexpr int LEVEL_H = MAP_ROWS * TILE_SIZE;   // 2048
+constexpr int NUM_LEVELS = 5;
+constexpr int NUM_TILES = 500;
+constexpr int TILESET_COLS = 20;                // tiles numbered down each column
+constexpr int TILESET_ROWS = 25;
+constexpr int TILESET_W = TILESET_COLS * TILE_SIZE;  // 320
+constexpr int TILESET_H = TILESET_ROWS * TILE_SIZE;  // 400
+constexpr int MAP_FILE_BYTES = MAP_COLS * MAP_ROWS * 2;        // 5120
+constexpr int HMAP_ROW_BYTES = LEVEL_W / 8;                    // 40
+constexpr int HMAP_FILE_BYTES = HMAP_ROW_BYTES * LEVEL_H;      // 81920
+
+// Water gets darker with depth: shade 0 just under the surface, the
+// last shade on the sea bed.  Tiles that show water behind them exist
+// once per shade.
+constexpr int NUM_SHADES = 8;
+
+// ---- the hero against the collision map ------------------------------------
+constexpr int HERO_H = 22;          // rows y .. y+21
+constexpr int HERO_SIDE_X0 = 6;     // walls are tested over columns x+6 .. x+18
+constexpr int HERO_SIDE_X1 = 18;
+constexpr int HERO_FOOT_X0 = 6;     // floors and ceilings over x+6 .. x+17
+constexpr int HERO_FOOT_X1 = 17;
+constexpr int HERO_STEP = 4;        // rises up to this many pixels are climbed
+constexpr int GLIDE_X = 148;        // where the surfacing glide ends
+constexpr int GLIDE_Y = 60;
+constexpr int TOP_BAND_Y = 160;     // a ridden bubble above this glides him out
+// The hidden passage: the hero walking into a one-pixel wall at these
+// heights is carried through the rock to the other one.
+constexpr int PASSAGE_X = -5;
+constexpr int PASSAGE_LOW_Y = 1585;
+constexpr int PASSAGE_HIGH_Y = 1234;
+
+// ---- tile kinds ----------------------------------------------------------
+enum class TileKind : uint8_t {
+    Unused,      // a picture no level uses (plain deep water)
+    Water,       // open water of one shade (variant 0 plain, 1 with drifting specks)
+    WaterBlend,  // open water blending shade n into shade n+1
+    Sky,         // above the surface
+    Surface,     // the waves at the top of the level (animated)
+    Caustic,     // sunlit water just under the surface (animated)
+    LightRay,    // shafts of light under the surface (animated)
+    Rock,        // rock, shaped by which of its four sides are open (variant = open-side bits)
+    SlopeUp,     // rock slope rising to the right
+    SlopeDown,   // rock slope rising to the left
+    HalfRock,    // low ledge whose top is HALF_LEDGE_TOP pixels down (variant = open ends)
+    LowRock,     // the same with its top LOW_LEDGE_TOP pixels down
+    Shelf,       // a thin floating slab (variant = open ends)
+    SandTop,     // the sea bed's surface (variant = open ends)
+    Sand,        // buried sand
+    Shell,       // a shell glinting on the sand (animated)
+    Crystal,     // a glowing crystal set in rock (animated)
+    Coral,       // coral in open water (variant = which coral)
+    Seaweed,     // waving seaweed on the sea bed (variant 0 foot, 1 top, 2 short)
+    Kelp,        // swaying kelp, two tiles tall (variant 0 foot, 1 top)
+    Vent,        // a vent puffing bubbles on the sea bed (animated)
+    Stream,      // a stream of small bubbles above a vent (animated)
+    Anemone,     // an anemone on the sea bed (animated)
+};
+
+// Open-side bits of a rock tile, and open ends of ledges and sand.
+constexpr int OPEN_N = 1, OPEN_E = 2, OPEN_S = 4, OPEN_W = 8;
+constexpr int HALF_LEDGE_TOP = 8;   // top row of a half ledge inside its tile
+constexpr int LOW_LEDGE_TOP = 7;    // ... and of a low ledge
+constexpr int SAND_TOP = 1;         // the sand surface lies one row into its tile
+constexpr int SHELF_DEPTH = 7;      // rows of rock in a shelf
+
+// What one picture of the tile set shows.  An animated tile's frames are
+// the same kind and variant at successive phases.
+struct TileDef {
+    TileKind kind = TileKind::Unused;
+    uint8_t variant = 0;
+    uint8_t shade = 0;
+    uint8_t phase = 0;
+};
+
+// One 16x16 collision mask: bit (15 - x) of row y is set when (x, y) is solid.
+using TileMask = std::array<uint16_t, TILE_SIZE>;
+
+struct TileSet {
+    std::array<TileDef, NUM_TILES> defs;
+    std::array<TileMask, NUM_TILES> masks{};
+    Image picture;   // blocks.bmp, 320x400
+};
+
+// Describes every picture of the tile set (numbers are fixed: the game
+// animates some of them by number).
+std::array<TileDef, NUM_TILES> tileset_layout();
+// The tile number showing a kind/variant/shade, first phase; -1 if none.
+int find_tile(const std::array<TileDef, NUM_TILES>& defs, TileKind kind, int variant, int shade);
+// Draws every tile and takes its collision mask.
+TileSet build_tileset();
+bool mask_solid(const TileMask& m, int x, int y);
+
+// ---- levels ----------------------------------------------------------------
+// A level as written: MAP_ROWS lines of MAP_COLS legend characters.
+struct LevelText {
+    int number = 0;
+    std::vector<std::string> rows;
+};
+
+// Tile numbers row by row (cell r*MAP_COLS + c), and the collision map.
+struct CompiledLevel {
+    int number = 0;
+    std::vector<uint16_t> tiles;
+    std::vector<uint8_t> hmap;   // HMAP_FILE_BYTES, as the game reads it
+};
+
+// Reads data/levels/levelN.txt: comment lines start with ';'.  Fails
+// (datagen_fail) naming the file and line on any malformed line.
+LevelText read_level(const std::string& path, int number);
+LevelText parse_level(const std::string& text, int number, const std::string& where);
+// Turns the characters into tiles (choosing rock edges, water shades...)
+// and builds the collision map from the tiles' masks.
+CompiledLevel compile_level(const LevelText& level, const TileSet& tiles);
+std::vector<uint8_t> encode_map(const CompiledLevel& level);   // column-major LE16
+
+bool hmap_solid(const std::vector<uint8_t>& hmap, int x, int y);
+void hmap_set(std::vector<uint8_t>& hmap, int x, int y);
+
+// ---- what lives in a level ----------------------------------------------------
+enum class EntityKind : uint8_t {
+    Jellyfish, Whale, Eel, Squid, Oyster, Crab, Shark, Pearl, Gem, ExtraLife,
+    OxygenBottle, Swordfish, Octopus,
+};
+constexpr int NUM_ENTITY_KINDS = 13;
+
+// One creature or item as the level places it (whole pixels, top-left of
+// its sprite) with the data number that picks its animation.
+struct EntityPlace {
+    int16_t x, y;
+    uint8_t kind;       // EntityKind
+    uint8_t num_data;
+};
+
+struct StartPoint { int x, y; };
+StartPoint start_point(int level);
+std::vector<EntityPlace> level_entities(int level);
+const char* entity_name(EntityKind kind);
+// The animation sequence an entity plays first (a representative frame
+// for the review sheets).
+int entity_sequence(const EntityPlace& e);
+
+// ---- checks -----------------------------------------------------------------
+// Every check of a compiled level; returns the failures, each naming the
+// level, row and column ("level 3, row 97, column 4: ...").  Empty when good.
+std::vector<std::string> check_level(const CompiledLevel& level);
+
+// The climb: the smallest ride height (pixels) that takes the hero from
+// the start to the top band, going from one foothold to the next.  A big
+// number when no foothold chain reaches the top.
+int required_ride_height(const CompiledLevel& level);
+// The ride height a level may ask for at most.
+int allowed_ride_height(int level);
+
+// ---- review sheets -----------------------------------------------------------
+void save_tiles_sheet(const std::string& path, const TileSet& tiles);
+void save_level_sheet(const std::string& path, const CompiledLevel& level, const TileSet& tiles,
+                      const std::string& outdir);
+
+// The legend of the level files, one "  c  meaning" line per character.
+std::string level_legend_text();

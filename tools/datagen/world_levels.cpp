@@ -1,0 +1,303 @@
+// world_levels.cpp -- reading the level text files and compiling them into
+// the tile map and the collision map the game loads.
+//
+// A level file has MAP_ROWS lines of MAP_COLS characters, one per tile, top
+// of the level first; lines starting with ';' are comments.  The characters
+// say what is there (rock, sand, water, seaweed...); the compiler chooses
+// the picture: rock edges from the neighbours, water shade from the depth.
+#include "world.h"
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// The legend: one row per character a level may use.
+struct LegendEntry {
+    char ch;
+    TileKind kind;
+    const char* meaning;
+};
+constexpr LegendEntry LEGEND[] = {
+    {'-', TileKind::Sky, "sky above the surface"},
+    {'~', TileKind::Surface, "the water surface (waves)"},
+    {'.', TileKind::Water, "open water (shade from the depth)"},
+    {':', TileKind::Caustic, "sunlit water, just under the surface"},
+    {'|', TileKind::LightRay, "light shafts, just under the surface"},
+    {'#', TileKind::Rock, "rock (edges chosen from the neighbours)"},
+    {'/', TileKind::SlopeUp, "rock slope rising to the right"},
+    {'\\', TileKind::SlopeDown, "rock slope rising to the left"},
+    {'h', TileKind::HalfRock, "low ledge, top 8 pixels down the tile"},
+    {'l', TileKind::LowRock, "low ledge, top 7 pixels down the tile"},
+    {'_', TileKind::Shelf, "thin floating slab, top at the tile's top"},
+    {'=', TileKind::SandTop, "sand (sea bed surface, or buried sand)"},
+    {'*', TileKind::Shell, "glinting shell in the sand"},
+    {'x', TileKind::Crystal, "glowing crystal in the rock"},
+    {'c', TileKind::Coral, "coral"},
+    {'w', TileKind::Seaweed, "seaweed, 1 or 2 tiles tall, deepest water only"},
+    {'k', TileKind::Kelp, "kelp, exactly 2 tiles tall, deepest water only"},
+    {'v', TileKind::Vent, "bubbling vent, deepest water only"},
+    {'o', TileKind::Stream, "bubble stream (above a vent), deepest water only"},
+    {'a', TileKind::Anemone, "anemone, deepest water only"},
+};
+constexpr int NUM_LEGEND = 20;
+static_assert(sizeof(LEGEND) / sizeof(LEGEND[0]) == NUM_LEGEND, "legend rows");
+
+const LegendEntry* legend(char ch)
+{
+    for (const LegendEntry& e : LEGEND)
+        if (e.ch == ch)
+            return &e;
+    return nullptr;
+}
+
+std::string where(int level, int row, int col)
+{
+    return "level " + std::to_string(level) + ", row " + std::to_string(row) + ", column " +
+           std::to_string(col);
+}
+
+// Rows at the top that keep the surface water colour, rows at the bottom
+// in the deepest shade (where the animated plants live).
+constexpr int SHALLOW_ROWS = 8;
+constexpr int DEEP_ROWS = 16;
+
+// Water shade of a tile row.  Deeper levels turn dark sooner.
+int shade_of_row(int level, int row)
+{
+    if (row < SHALLOW_ROWS) return 0;
+    if (row >= MAP_ROWS - DEEP_ROWS) return NUM_SHADES - 1;
+    const double span = MAP_ROWS - DEEP_ROWS - SHALLOW_ROWS;
+    const double f = (row - SHALLOW_ROWS) / span;
+    const double gamma = 1.35 - 0.15 * (level - 1);
+    const int s = int(std::pow(f, gamma) * (NUM_SHADES - 1) + 0.5);
+    return s < 0 ? 0 : s > NUM_SHADES - 1 ? NUM_SHADES - 1 : s;
+}
+
+// Which sides of the tile for character ch are a full solid edge.
+int full_edges(char ch)
+{
+    switch (ch) {
+    case '#': case 'x': case '=': return OPEN_N | OPEN_E | OPEN_S | OPEN_W;
+    case '*': return OPEN_E | OPEN_S | OPEN_W;
+    case '/': return OPEN_E | OPEN_S;
+    case '\\': return OPEN_W | OPEN_S;
+    case 'h': case 'l': return OPEN_S;
+    default: return 0;
+    }
+}
+
+struct Grid {
+    const LevelText& lv;
+    char at(int r, int c) const
+    {
+        if (c < 0 || c >= MAP_COLS || r >= MAP_ROWS) return '#';   // the world ends in rock
+        if (r < 0) return '-';
+        return lv.rows[r][c];
+    }
+    // Whether the neighbour in direction dir (OPEN_N...) shows us a full edge.
+    bool closed(int r, int c, int dir) const
+    {
+        switch (dir) {
+        case OPEN_N: return full_edges(at(r - 1, c)) & OPEN_S;
+        case OPEN_S: return full_edges(at(r + 1, c)) & OPEN_N;
+        case OPEN_W: return full_edges(at(r, c - 1)) & OPEN_E;
+        default: return full_edges(at(r, c + 1)) & OPEN_W;
+        }
+    }
+};
+
+uint32_t cell_hash(int level, int r, int c)
+{
+    uint32_t h = uint32_t(level) * 2654435761u ^ uint32_t(r) * 40503u ^ uint32_t(c) * 2246822519u;
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return h;
+}
+
+int picture(const TileSet& ts, TileKind kind, int variant, int shade, int phase, const std::string& loc)
+{
+    for (int n = 0; n < NUM_TILES; n++) {
+        const TileDef& d = ts.defs[n];
+        if (d.kind == kind && d.variant == variant && d.shade == shade && d.phase == phase)
+            return n;
+    }
+    datagen_fail(loc + ": no tile for this place (this decoration needs other water)");
+}
+
+constexpr double SPECK_CHANCE = 0.12;
+constexpr int SURFACE_VARIANTS = 4, CAUSTIC_VARIANTS = 3, RAY_VARIANTS = 4, CORAL_VARIANTS = 3;
+constexpr int KELP_LAST_PHASE = 4;
+
+int choose_tile(const LevelText& lv, const TileSet& ts, int r, int c)
+{
+    const Grid g{lv};
+    const char ch = g.at(r, c);
+    const int shade = shade_of_row(lv.number, r);
+    const std::string loc = where(lv.number, r, c);
+    const uint32_t hash = cell_hash(lv.number, r, c);
+    auto ends = [&](char same) {
+        const bool w_open = g.at(r, c - 1) != same && !g.closed(r, c, OPEN_W);
+        const bool e_open = g.at(r, c + 1) != same && !g.closed(r, c, OPEN_E);
+        return (w_open ? 1 : 0) | (e_open ? 2 : 0);
+    };
+    auto deep_only = [&](const char* what) {
+        if (shade != NUM_SHADES - 1)
+            datagen_fail(loc + ": " + what + " grows only in the deepest water (the bottom " +
+                         std::to_string(DEEP_ROWS) + " rows)");
+    };
+    auto shallow_only = [&](const char* what) {
+        if (shade != 0)
+            datagen_fail(loc + ": " + what + " belongs just under the surface (the top " +
+                         std::to_string(SHALLOW_ROWS) + " rows)");
+    };
+    switch (ch) {
+    case '-': return picture(ts, TileKind::Sky, 0, 0, 0, loc);
+    case '~': return picture(ts, TileKind::Surface, c % SURFACE_VARIANTS, 0, 0, loc);
+    case ':': shallow_only("sunlit water"); return picture(ts, TileKind::Caustic, c % CAUSTIC_VARIANTS, 0, 0, loc);
+    case '|': shallow_only("a light shaft"); return picture(ts, TileKind::LightRay, c % RAY_VARIANTS, 0, 0, loc);
+    case '.': {
+        const int below = r + 1 < MAP_ROWS ? shade_of_row(lv.number, r + 1) : shade;
+        if (below > shade)
+            return picture(ts, TileKind::WaterBlend, 0, shade, 0, loc);
+        const bool speck = (hash & 0xFFFF) < SPECK_CHANCE * 0x10000;
+        return picture(ts, TileKind::Water, speck ? 1 : 0, shade, 0, loc);
+    }
+    case '#': {
+        int open = 0;
+        for (int dir : {OPEN_N, OPEN_E, OPEN_S, OPEN_W})
+            if (!g.closed(r, c, dir)) open |= dir;
+        return picture(ts, TileKind::Rock, open, shade, 0, loc);
+    }
+    case '/': return picture(ts, TileKind::SlopeUp, 0, shade, 0, loc);
+    case '\\': return picture(ts, TileKind::SlopeDown, 0, shade, 0, loc);
+    case 'h': return picture(ts, TileKind::HalfRock, ends('h'), shade, 0, loc);
+    case 'l': return picture(ts, TileKind::LowRock, ends('l'), shade, 0, loc);
+    case '_': return picture(ts, TileKind::Shelf, ends('_'), shade, 0, loc);
+    case '=':
+        if (g.closed(r, c, OPEN_N))
+            return picture(ts, TileKind::Sand, 0, shade, 0, loc);
+        return picture(ts, TileKind::SandTop, ends('='), shade, 0, loc);
+    case '*': deep_only("a shell"); return picture(ts, TileKind::Shell, 0, shade, 0, loc);
+    case 'x': return picture(ts, TileKind::Crystal, 0, NUM_SHADES - 1, 0, loc);
+    case 'c': return picture(ts, TileKind::Coral, int(hash >> 20) % CORAL_VARIANTS, shade, 0, loc);
+    case 'w': {
+        deep_only("seaweed");
+        const bool above = g.at(r - 1, c) == 'w', below = g.at(r + 1, c) == 'w';
+        if (above && below)
+            datagen_fail(loc + ": seaweed is at most 2 tiles tall");
+        return picture(ts, TileKind::Seaweed, below ? 1 : above ? 0 : 2, shade, 0, loc);
+    }
+    case 'k': {
+        deep_only("kelp");
+        const bool above = g.at(r - 1, c) == 'k', below = g.at(r + 1, c) == 'k';
+        if (above == below || (above && g.at(r - 2, c) == 'k') || (below && g.at(r + 2, c) == 'k'))
+            datagen_fail(loc + ": kelp is exactly 2 tiles tall");
+        // Neighbouring plants sway in opposite directions.
+        return picture(ts, TileKind::Kelp, below ? 1 : 0, shade, (c % 2) ? KELP_LAST_PHASE : 0, loc);
+    }
+    case 'v': deep_only("a vent"); return picture(ts, TileKind::Vent, 0, shade, 0, loc);
+    case 'o': deep_only("a bubble stream"); return picture(ts, TileKind::Stream, 0, shade, 0, loc);
+    case 'a': deep_only("an anemone"); return picture(ts, TileKind::Anemone, c % 2, shade, 0, loc);
+    default: break;
+    }
+    datagen_fail(loc + ": unknown character '" + std::string(1, ch) + "'");
+}
+
+} // namespace
+
+bool hmap_solid(const std::vector<uint8_t>& hmap, int x, int y)
+{
+    return (hmap[size_t(y) * HMAP_ROW_BYTES + x / 8] >> (7 - x % 8)) & 1;
+}
+
+void hmap_set(std::vector<uint8_t>& hmap, int x, int y)
+{
+    hmap[size_t(y) * HMAP_ROW_BYTES + x / 8] |= uint8_t(0x80 >> (x % 8));
+}
+
+LevelText parse_level(const std::string& text, int number, const std::string& name)
+{
+    LevelText lv;
+    lv.number = number;
+    std::istringstream in(text);
+    std::string line;
+    int line_no = 0;
+    while (std::getline(in, line)) {
+        line_no++;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == ';')
+            continue;
+        const std::string loc = name + " line " + std::to_string(line_no) + " (level " +
+                                std::to_string(number) + ", row " + std::to_string(lv.rows.size()) + ")";
+        if (int(line.size()) != MAP_COLS)
+            datagen_fail(loc + ": " + std::to_string(line.size()) + " characters, a row has " +
+                         std::to_string(MAP_COLS));
+        for (int c = 0; c < MAP_COLS; c++)
+            if (!legend(line[c]))
+                datagen_fail(loc + ", column " + std::to_string(c) + ": unknown character '" +
+                             std::string(1, line[c]) + "'");
+        lv.rows.push_back(line);
+    }
+    if (int(lv.rows.size()) != MAP_ROWS)
+        datagen_fail(name + ": " + std::to_string(lv.rows.size()) + " rows, a level has " +
+                     std::to_string(MAP_ROWS));
+    return lv;
+}
+
+LevelText read_level(const std::string& path, int number)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f)
+        datagen_fail("cannot read " + path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return parse_level(ss.str(), number, path);
+}
+
+CompiledLevel compile_level(const LevelText& lv, const TileSet& ts)
+{
+    CompiledLevel out;
+    out.number = lv.number;
+    out.tiles.resize(MAP_ROWS * MAP_COLS);
+    out.hmap.assign(HMAP_FILE_BYTES, 0);
+    for (int r = 0; r < MAP_ROWS; r++)
+        for (int c = 0; c < MAP_COLS; c++) {
+            const int t = choose_tile(lv, ts, r, c);
+            out.tiles[r * MAP_COLS + c] = uint16_t(t);
+            const TileMask& m = ts.masks[t];
+            for (int y = 0; y < TILE_SIZE; y++)
+                for (int x = 0; x < TILE_SIZE; x++)
+                    if (mask_solid(m, x, y))
+                        hmap_set(out.hmap, c * TILE_SIZE + x, r * TILE_SIZE + y);
+        }
+    // The edges of the world are always walls, if only one pixel thick
+    // where the water seems to go on (the hidden passage).
+    for (int y = 0; y < LEVEL_H; y++) {
+        hmap_set(out.hmap, 0, y);
+        hmap_set(out.hmap, LEVEL_W - 1, y);
+    }
+    return out;
+}
+
+std::vector<uint8_t> encode_map(const CompiledLevel& level)
+{
+    std::vector<uint8_t> out;
+    out.reserve(MAP_FILE_BYTES);
+    for (int c = 0; c < MAP_COLS; c++)
+        for (int r = 0; r < MAP_ROWS; r++)
+            put_le16(out, level.tiles[r * MAP_COLS + c]);
+    return out;
+}
+
+std::string level_legend_text()
+{
+    std::string s;
+    for (const LegendEntry& e : LEGEND)
+        s += std::string("  ") + e.ch + "  " + e.meaning + "\n";
+    return s;
+}
