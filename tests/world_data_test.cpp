@@ -1,0 +1,267 @@
+// world_data_test.cpp -- the tile set, the level files and their compiled
+// maps: opaque tiles whose masks follow their shapes, animated tiles that
+// really change, level text errors named by place, maps laid out as the
+// game reads them, and level checks that catch a broken level.
+#include "world.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const TileSet& tiles()
+{
+    static const TileSet ts = build_tileset();
+    return ts;
+}
+
+std::string level_path(int n) { return std::string(LEVELS_DIR) + "/level" + std::to_string(n) + ".txt"; }
+LevelText real_level(int n) { return read_level(level_path(n), n); }
+
+std::string joined(const LevelText& lv)
+{
+    std::string s;
+    for (const std::string& r : lv.rows) s += r + "\n";
+    return s;
+}
+
+uint32_t picture_px(int tile, int x, int y)
+{
+    return tiles().picture.at(TILE_SIZE * (tile / TILESET_ROWS) + x, TILE_SIZE * (tile % TILESET_ROWS) + y);
+}
+
+bool same_picture(int a, int b)
+{
+    for (int y = 0; y < TILE_SIZE; y++)
+        for (int x = 0; x < TILE_SIZE; x++)
+            if (picture_px(a, x, y) != picture_px(b, x, y)) return false;
+    return true;
+}
+
+std::string all(const std::vector<std::string>& v)
+{
+    std::string s;
+    for (const std::string& m : v) s += m + "\n";
+    return s;
+}
+
+} // namespace
+
+TEST(TileSet, IsOpaqueAndSized)
+{
+    const Image& p = tiles().picture;
+    ASSERT_EQ(p.w, TILESET_W);
+    ASSERT_EQ(p.h, TILESET_H);
+    for (int y = 0; y < p.h; y++)
+        for (int x = 0; x < p.w; x++)
+            ASSERT_NE(p.at(x, y), KEY_MAGENTA) << "see-through pixel at " << x << "," << y;
+}
+
+TEST(TileSet, AnimatedTilesShowChangingPicturesOfOneThing)
+{
+    // The game's tile animations: the tile, then the pictures it shows in turn.
+    const std::vector<std::vector<int>> cycles = {
+        {275, 300, 325}, {276, 301, 326}, {277, 302, 327}, {350, 375, 400}, {351, 376, 401},
+        {352, 377, 402}, {353, 378, 403}, {229, 279, 354}, {230, 280, 355}, {231, 281, 356},
+        {254, 304},      {255, 305},      {256, 306},      {257, 307},      {232, 282},
+        {329, 379},      {330, 380},      {331, 381},      {332, 382},      {357, 407},
+        {425, 426, 427, 428, 429}, {450, 451, 452, 453, 454},
+    };
+    for (const auto& c : cycles) {
+        const TileDef& first = tiles().defs[c[0]];
+        EXPECT_NE(first.kind, TileKind::Unused) << "tile " << c[0];
+        for (size_t i = 1; i < c.size(); i++) {
+            const TileDef& d = tiles().defs[c[i]];
+            EXPECT_EQ(d.kind, first.kind) << "tile " << c[i] << " belongs to " << c[0];
+            EXPECT_EQ(d.variant, first.variant) << "tile " << c[i];
+            EXPECT_FALSE(same_picture(c[i - 1], c[i])) << "tiles " << c[i - 1] << " and " << c[i] << " look the same";
+            EXPECT_EQ(tiles().masks[c[i]], tiles().masks[c[0]]) << "the ground must not move with the animation";
+        }
+    }
+}
+
+TEST(TileSet, MasksFollowTheShapes)
+{
+    const auto& defs = tiles().defs;
+    struct Case { const char* what; TileKind kind; int variant; int top_at_mid; int top_at_left; };
+    // top_at_*: first solid row of column 8 / column 0, TILE_SIZE if none.
+    const Case cases[] = {
+        {"water", TileKind::Water, 0, TILE_SIZE, TILE_SIZE},
+        {"buried rock", TileKind::Rock, 0, 0, 0},
+        {"rock with open top and left", TileKind::Rock, OPEN_N | OPEN_W, 0, 3},
+        {"half ledge", TileKind::HalfRock, 0, HALF_LEDGE_TOP, HALF_LEDGE_TOP},
+        {"low ledge", TileKind::LowRock, 0, LOW_LEDGE_TOP, LOW_LEDGE_TOP},
+        {"sea bed", TileKind::SandTop, 0, SAND_TOP, SAND_TOP},
+        {"slope up to the right", TileKind::SlopeUp, 0, 8, TILE_SIZE},
+        {"coral", TileKind::Coral, 0, TILE_SIZE, TILE_SIZE},
+    };
+    for (const Case& c : cases) {
+        const int t = find_tile(defs, c.kind, c.variant, 3);
+        ASSERT_GE(t, 0) << c.what;
+        auto top = [&](int x) {
+            for (int y = 0; y < TILE_SIZE; y++)
+                if (mask_solid(tiles().masks[t], x, y)) return y;
+            return TILE_SIZE;
+        };
+        EXPECT_EQ(top(8), c.top_at_mid) << c.what;
+        EXPECT_EQ(top(0), c.top_at_left) << c.what;
+    }
+    const int shelf = find_tile(defs, TileKind::Shelf, 0, 3);
+    for (int y = 0; y < TILE_SIZE; y++)
+        EXPECT_EQ(mask_solid(tiles().masks[shelf], 8, y), y < SHELF_DEPTH) << "shelf row " << y;
+}
+
+TEST(TileSet, SolidPixelsAreExactlyTheOnesThatDoNotShowWater)
+{
+    // Where a rock or sand tile is open, the player sees plain water of the
+    // tile's shade; where it is solid, never.
+    const auto& defs = tiles().defs;
+    for (int t = 0; t < NUM_TILES; t++) {
+        const TileDef& d = defs[t];
+        const bool shaped = d.kind == TileKind::Rock || d.kind == TileKind::HalfRock || d.kind == TileKind::LowRock ||
+                            d.kind == TileKind::SandTop || d.kind == TileKind::Shelf ||
+                            d.kind == TileKind::SlopeUp || d.kind == TileKind::SlopeDown;
+        if (!shaped) continue;
+        const int water = find_tile(defs, TileKind::Water, 0, d.shade);
+        const uint32_t w = picture_px(water, 0, 0);
+        for (int y = 0; y < TILE_SIZE; y++)
+            for (int x = 0; x < TILE_SIZE; x++)
+                ASSERT_EQ(picture_px(t, x, y) == w, !mask_solid(tiles().masks[t], x, y))
+                    << "tile " << t << " pixel " << x << "," << y;
+    }
+}
+
+TEST(LevelText, MistakesAreNamedByPlace)
+{
+    const std::string good = joined(real_level(1));
+    auto set_cell = [&](int r, int c, char ch) {
+        std::string s = good;
+        s[size_t(r) * (MAP_COLS + 1) + c] = ch;
+        return s;
+    };
+    struct Case { const char* what; std::function<std::string()> text; const char* message; };
+    const Case cases[] = {
+        {"a row missing", [&] { return good.substr(MAP_COLS + 1); }, "127 rows, a level has 128"},
+        {"a row too long", [&] { std::string s = good; s.insert(size_t(40) * (MAP_COLS + 1), "."); return s; },
+         "row 40\\): 21 characters"},
+        {"an unknown character", [&] { return set_cell(50, 3, 'Q'); }, "row 50\\), column 3: unknown character 'Q'"},
+        {"seaweed near the surface", [&] { return set_cell(20, 5, 'w'); },
+         "level 1, row 20, column 5: seaweed grows only in the deepest water"},
+        {"sunlit water deep down", [&] { return set_cell(60, 5, ':'); },
+         "level 1, row 60, column 5: sunlit water belongs just under the surface"},
+        {"kelp one tile tall", [&] { return set_cell(120, 9, 'k'); }, "level 1, row 120, column 9: kelp is exactly 2"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.text();
+        EXPECT_EXIT(
+            {
+                const LevelText lv = parse_level(text, 1, "level1.txt");
+                compile_level(lv, tiles());
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1), c.message)
+            << c.what;
+    }
+}
+
+TEST(Compile, MapIsColumnMajorAndCollisionFollowsTheTiles)
+{
+    const CompiledLevel lv = compile_level(real_level(1), tiles());
+    const std::vector<uint8_t> map = encode_map(lv);
+    ASSERT_EQ(map.size(), size_t(MAP_FILE_BYTES));
+    ASSERT_EQ(lv.hmap.size(), size_t(HMAP_FILE_BYTES));
+    for (int r = 0; r < MAP_ROWS; r++)
+        for (int c = 0; c < MAP_COLS; c++) {
+            const size_t at = 2 * (size_t(c) * MAP_ROWS + r);
+            const int t = map[at] | (map[at + 1] << 8);
+            ASSERT_EQ(t, lv.tiles[r * MAP_COLS + c]) << "row " << r << " column " << c;
+            ASSERT_LT(t, NUM_TILES);
+            for (int y = 0; y < TILE_SIZE; y++)
+                for (int x = 0; x < TILE_SIZE; x++) {
+                    const int wx = c * TILE_SIZE + x, wy = r * TILE_SIZE + y;
+                    const bool edge = wx == 0 || wx == LEVEL_W - 1;
+                    // Byte wy*40 + wx/8, most significant bit leftmost.
+                    const bool bit = (lv.hmap[size_t(wy) * 40 + wx / 8] >> (7 - wx % 8)) & 1;
+                    ASSERT_EQ(bit, edge || mask_solid(tiles().masks[t], x, y)) << "pixel " << wx << "," << wy;
+                }
+        }
+}
+
+TEST(Levels, AllFivePassTheirChecks)
+{
+    for (int n = 1; n <= NUM_LEVELS; n++) {
+        const CompiledLevel lv = compile_level(real_level(n), tiles());
+        EXPECT_TRUE(check_level(lv).empty()) << all(check_level(lv));
+    }
+}
+
+TEST(Levels, ChecksCatchBrokenLevels)
+{
+    struct Case {
+        int level;
+        const char* what;
+        std::function<void(LevelText&)> edit;
+        const char* expected;
+    };
+    auto fill = [](LevelText& lv, int r0, int r1, int c0, int c1, char ch) {
+        for (int r = r0; r <= r1; r++)
+            for (int c = c0; c <= c1; c++) lv.rows[r][c] = ch;
+    };
+    const Case cases[] = {
+        {1, "the crab's ledge taken away", [&](LevelText& lv) { fill(lv, 85, 86, 1, 8, '.'); },
+         "level 1, row 85, column 4: CRAB at (60,1353) has no floor under it"},
+        {1, "the sea bed taken away", [&](LevelText& lv) { fill(lv, 127, 127, 0, 19, '.'); },
+         "start point (178,2011) has no sea bed right under it"},
+        {1, "a rock roof under the surface", [&](LevelText& lv) { fill(lv, 5, 5, 1, 18, '#'); },
+         "the glide to the surface from x"},
+        {1, "a pearl walled in", [&](LevelText& lv) { fill(lv, 84, 89, 6, 10, '#'); },
+         "PEARL at (130,1388) is out of the hero's reach"},
+        {1, "the way up closed", [&](LevelText& lv) { fill(lv, 60, 61, 0, 19, '#'); },
+         "level 1: no way up from the start to the surface"},
+        {2, "a crab buried", [&](LevelText& lv) { fill(lv, 84, 85, 1, 2, '#'); }, "CRAB at (16,1362) is inside rock"},
+        {3, "the lower passage walled up", [&](LevelText& lv) { lv.rows[99][0] = '#'; },
+         "level 3, row 99, column 0: hidden passage at y 1585 is blocked"},
+        {3, "the upper passage without its floor", [&](LevelText& lv) { fill(lv, 78, 79, 0, 4, '.'); },
+         "hidden passage at y 1234 needs a floor with its top at y 1256"},
+    };
+    for (const Case& c : cases) {
+        LevelText lv = real_level(c.level);
+        c.edit(lv);
+        const std::string found = all(check_level(compile_level(lv, tiles())));
+        EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ": got\n" << found;
+    }
+}
+
+TEST(Levels, ClimbIsComfortableFirstAndHarderLater)
+{
+    int previous = 0;
+    for (int n = 1; n <= NUM_LEVELS; n++) {
+        const int need = required_ride_height(compile_level(real_level(n), tiles()));
+        EXPECT_LE(need, allowed_ride_height(n)) << "level " << n;
+        EXPECT_GE(need, previous) << "level " << n << " should not be easier to climb than level " << n - 1;
+        previous = need;
+    }
+    // Without its ledges level 1 asks for far longer rides.
+    LevelText bare = real_level(1);
+    for (int r = 12; r < 120; r++)
+        for (int c = 3; c < MAP_COLS - 3; c++) bare.rows[r][c] = '.';
+    EXPECT_GT(required_ride_height(compile_level(bare, tiles())), allowed_ride_height(1));
+}
+
+TEST(Output, SameBytesEveryRun)
+{
+    const std::string a = test_temp_dir(), b = test_temp_dir();
+    gen_world(a);
+    gen_world(b);
+    for (const char* name : {"blocks.bmp", "map1", "hmap1", "map3", "hmap3", "map5", "hmap5"}) {
+        const std::vector<uint8_t> x = test_read_file(a + "/" + name), y = test_read_file(b + "/" + std::string(name));
+        EXPECT_FALSE(x.empty()) << name;
+        EXPECT_EQ(x, y) << name;
+    }
+    EXPECT_EQ(test_read_file(a + "/map2").size(), size_t(MAP_FILE_BYTES));
+    EXPECT_EQ(test_read_file(a + "/hmap4").size(), size_t(HMAP_FILE_BYTES));
+    // 24-bit BMP of 320x400: 54-byte header and rows of 960 bytes.
+    EXPECT_EQ(test_read_file(a + "/blocks.bmp").size(), size_t(54 + 960 * 400));
+}
