@@ -1,0 +1,341 @@
+// sprites_data_test.cpp -- the sprite art, sequences, fonts and pictures the
+// data compiler writes: the shapes the game's physics stands the hero on,
+// the sequence rules its loader and creatures rely on, and the files.
+#include "sprites_gen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const std::vector<Image>& sprites()
+{
+    static const std::vector<Image> s = draw_all_sprites();
+    return s;
+}
+
+int first_opaque_row(const Image& img, int col)
+{
+    for (int y = 0; y < img.h; y++)
+        if (img.at(col, y) != KEY_MAGENTA)
+            return y;
+    return -1;
+}
+
+// Word index of sequence n's word 0.
+int seq_start(const std::vector<int16_t>& w, int n)
+{
+    int at = 0;
+    for (int k = 0; k < n; k++) {
+        at += 4;
+        while (w[at] != -1)
+            at++;
+        at++;
+    }
+    return at;
+}
+
+std::vector<int> seq_frames(const std::vector<int16_t>& w, int n)
+{
+    std::vector<int> f;
+    for (int at = seq_start(w, n) + 4; w[at] != -1; at++)
+        f.push_back(w[at]);
+    return f;
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+// ---- sequences ---------------------------------------------------------------
+
+TEST(SpriteSequences, BuiltFileObeysEveryRule)
+{
+    const std::vector<int16_t> w = build_sequences();
+    ASSERT_EQ(w.size(), size_t(SEQ_WORDS));
+    EXPECT_EQ(check_sequences(w), "");
+    // The game rewrites frame slots 3..6 of the shark swims in place.
+    for (int n : {14, 15})
+        EXPECT_GE(seq_frames(w, n).size(), 6u) << "sequence " << n;
+    EXPECT_EQ(seq_frames(w, 14)[3], spr::SHARK_R_JAW1);
+    EXPECT_EQ(seq_frames(w, 15)[3], spr::SHARK_L_JAW1);
+}
+
+TEST(SpriteSequences, CheckerRejectsEachBrokenRule)
+{
+    const std::vector<int16_t> good = build_sequences();
+    auto frame_at = [&](int seq, int k) { return seq_start(good, seq) + 4 + k; };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<int16_t>&)> breakit;
+        const char* expect;   // part of the message
+    };
+    const std::vector<Case> cases = {
+        {"short file", [](std::vector<int16_t>& w) { w.pop_back(); }, "expected 455 words"},
+        {"header -1", [&](std::vector<int16_t>& w) { w[seq_start(good, 5) + 2] = -1; }, "-1 in its header"},
+        {"negative delay", [&](std::vector<int16_t>& w) { w[seq_start(good, 7)] = -3; }, "negative delay"},
+        {"loop past end", [&](std::vector<int16_t>& w) { w[seq_start(good, 7) + 3] = 4; }, "loops to a position"},
+        {"position past end", [&](std::vector<int16_t>& w) { w[seq_start(good, 2) + 2] = 2; }, "starts at a position"},
+        {"sprite 220", [&](std::vector<int16_t>& w) { w[frame_at(31, 0)] = 220; }, "not below 220"},
+        {"no terminator", [](std::vector<int16_t>& w) { w.back() = 0; }, "no terminator"},
+        {"hero beyond flash table", [&](std::vector<int16_t>& w) { w[frame_at(1, 2)] = 25; }, "hit-flash"},
+        {"shark loops late", [&](std::vector<int16_t>& w) { w[seq_start(good, 15) + 3] = 4; }, "first 4 frames"},
+        {"shark turn misses 89", [&](std::vector<int16_t>& w) { w[frame_at(16, 2)] = spr::SHARK_TURN_MID; }, "must show 89"},
+        {"shark turn misses 87", [&](std::vector<int16_t>& w) { w[frame_at(17, 2)] = spr::SHARK_TURN_MID; }, "must show 87"},
+        {"swordfish misses 194", [&](std::vector<int16_t>& w) { w[frame_at(20, 2)] = spr::SWORD_TURN_MID; }, "must show 194"},
+        {"swordfish misses 192", [&](std::vector<int16_t>& w) { w[frame_at(21, 2)] = spr::SWORD_TURN_MID; }, "must show 192"},
+        {"crab never rests", [&](std::vector<int16_t>& w) {
+             for (int k = 0; k < 6; k++) w[frame_at(33, k)] = spr::CRAB_CLAWS; }, "must show 99"},
+        {"crab step never ends", [&](std::vector<int16_t>& w) { w[frame_at(34, 3)] = spr::CRAB_R3; }, "must show 0"},
+        {"103 after the 0", [&](std::vector<int16_t>& w) {
+             w[frame_at(35, 1)] = 0; w[frame_at(35, 3)] = spr::CRAB_L2; }, "103 before its 0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<int16_t> w = good;
+        c.breakit(w);
+        EXPECT_NE(check_sequences(w).find(c.expect), std::string::npos)
+            << c.name << ": got \"" << check_sequences(w) << "\"";
+    }
+}
+
+// ---- shapes the hero stands on --------------------------------------------------
+
+TEST(SpriteShapes, BubbleTopsFollowTheSurfaceTable)
+{
+    const int first[BUBBLE_SIZES] = {spr::BUBBLE0, spr::BUBBLE1, spr::BUBBLE2, spr::BUBBLE3};
+    const int frames[BUBBLE_SIZES] = {4, 4, 4, 3};
+    const size_t widths[BUBBLE_SIZES] = {8, 16, 23, 29};
+    for (int size = 0; size < BUBBLE_SIZES; size++) {
+        ASSERT_EQ(BUBBLE_TOP_ROWS[size].size(), widths[size]);
+        for (int f = 0; f < frames[size]; f++) {
+            const Image& img = sprites()[first[size] + f];
+            ASSERT_EQ(img.w, int(widths[size])) << "sprite " << first[size] + f;
+            for (int c = 0; c < img.w; c++)
+                EXPECT_EQ(first_opaque_row(img, c), BUBBLE_TOP_ROWS[size][c])
+                    << "sprite " << first[size] + f << " column " << c;
+        }
+    }
+}
+
+TEST(SpriteShapes, WhaleBackMatchesItsDepthTable)
+{
+    // The game stands the hero at baleine_y + depth - 20; his feet row is 21
+    // below that, so the back's top pixel is at depth + 2.
+    ASSERT_EQ(WHALE_BACK_LEFT[5], -1);
+    ASSERT_EQ(WHALE_BACK_LEFT[9], 0);
+    ASSERT_EQ(WHALE_BACK_LEFT[65], 10);
+    ASSERT_EQ(WHALE_BACK_LEFT[66], -1);
+    struct Dir { std::vector<int> frames; bool mirrored; };
+    const Dir dirs[] = {
+        {{spr::WHALE_L, spr::WHALE_L + 1, spr::WHALE_L + 2}, false},
+        {{spr::WHALE_R, spr::WHALE_R + 1, spr::WHALE_R_C}, true},
+    };
+    for (const Dir& d : dirs)
+        for (int n : d.frames) {
+            const Image& img = sprites()[n];
+            ASSERT_EQ(img.w, 80);
+            for (int c = 0; c < 80; c++) {
+                const int depth = WHALE_BACK_LEFT[d.mirrored ? 79 - c : c];
+                if (depth >= 0) {
+                    EXPECT_EQ(first_opaque_row(img, c), depth + 2) << "sprite " << n << " column " << c;
+                }
+            }
+        }
+}
+
+TEST(SpriteShapes, HeroStandsOnRow21WithinHisColumns)
+{
+    std::vector<int> hero;
+    for (int n = 0; n <= 18; n++) hero.push_back(n);
+    for (int n = 25; n <= 29; n++) hero.push_back(n);
+    for (int n : hero) {
+        const Image& img = sprites()[n];
+        ASSERT_EQ(img.w, 22);
+        ASSERT_EQ(img.h, 22);
+        int lowest = -1, left = 99, right = -1;
+        for (int y = 0; y < img.h; y++)
+            for (int x = 0; x < img.w; x++)
+                if (img.at(x, y) != KEY_MAGENTA) {
+                    lowest = y;
+                    if (y < ANKLE_ROW) { left = std::min(left, x); right = std::max(right, x); }
+                }
+        EXPECT_EQ(lowest, 21) << "sprite " << n;
+        EXPECT_GE(left, 6) << "sprite " << n;
+        EXPECT_LE(right, 17) << "sprite " << n;
+    }
+}
+
+TEST(SpriteShapes, CheckerNoticesABrokenBubbleAndWhale)
+{
+    std::vector<Image> s = sprites();
+    ASSERT_EQ(check_sprites(s), "");
+    s[spr::BUBBLE2 + 1].at(10, 0) = 0xFFFFFF;   // a pixel above the surface
+    EXPECT_NE(check_sprites(s).find("bubble sprite 48 column 10"), std::string::npos);
+    s = sprites();
+    s[spr::WHALE_R].at(70, 0) = 0x406080;
+    EXPECT_NE(check_sprites(s).find("whale sprite 97"), std::string::npos);
+}
+
+TEST(SpriteShapes, TurnFramesAndEelAttackFramesKeepTheirPlace)
+{
+    // Frames that replace one another are the same size, so nothing jumps.
+    const int shark[] = {77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91};
+    for (int n : shark) {
+        EXPECT_EQ(sprites()[n].w, sprites()[77].w) << n;
+        EXPECT_EQ(sprites()[n].h, sprites()[77].h) << n;
+    }
+    for (int n = 192; n <= 200; n++)
+        EXPECT_EQ(sprites()[n].w, sprites()[192].w) << n;
+    // An attack frame is drawn 16 px up and left: 16 px wider on each side.
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(sprites()[spr::EEL_L_ATTACK + k].w, sprites()[spr::EEL_L_CALM].w + 32);
+        EXPECT_EQ(sprites()[spr::EEL_R_ATTACK + k].w, sprites()[spr::EEL_R_CALM].w + 32);
+    }
+}
+
+TEST(SpriteArt, EveryUsedNumberIsDrawnAndNothingIsPink)
+{
+    const std::vector<int16_t> w = build_sequences();
+    std::vector<bool> used(SPRITE_COUNT, false);
+    for (int n = 0; n < SEQ_COUNT; n++)
+        for (int f : seq_frames(w, n))
+            if (!(n == 34 || n == 35) || f != 0)
+                used[f] = true;
+    for (int n : {58, 61, 69, 77, 94, 118, 164, 165, 218, 219, 109, 110, 111, 112, 113, 114,
+                  115, 116, 117, 181, 182, 183})
+        used[n] = true;
+    for (int n = 119; n <= 158; n++)
+        used[n] = true;
+    for (int n = 0; n < SPRITE_COUNT; n++) {
+        const Image& img = sprites()[n];
+        if (used[n]) {
+            EXPECT_GT(img.w * img.h, 25) << "sprite " << n << " is used but not drawn";
+        }
+        for (uint32_t p : img.px) {
+            if (p == KEY_MAGENTA)
+                continue;
+            const int r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            ASSERT_FALSE(r > 200 && g < 70 && b > 200) << "pink pixel in sprite " << n;
+            ASSERT_EQ(key_safe(p), p) << "sprite " << n << " has a colour that turns into the key";
+        }
+    }
+    for (int n = 119; n <= 158; n++) {
+        EXPECT_LE(sprites()[n].w, 16) << n;
+        EXPECT_EQ(sprites()[n].h, 16) << n;
+    }
+    for (int n : {118, 164, 165})
+        EXPECT_LE(sprites()[n].w, 200) << n;
+}
+
+// ---- sheet, fonts and pictures --------------------------------------------------
+
+TEST(SpriteSheet, PackedSpritesDoNotOverlapAndAreCopiedIntact)
+{
+    std::vector<SpriteRect> r;
+    const Image sheet = pack_sheet(sprites(), r);
+    ASSERT_EQ(check_index(r, sheet.w, sheet.h), "");
+    for (int a = 0; a < SPRITE_COUNT; a++) {
+        for (int b = a + 1; b < SPRITE_COUNT; b++) {
+            const bool apart = r[a].x + r[a].w <= r[b].x || r[b].x + r[b].w <= r[a].x ||
+                               r[a].y + r[a].h <= r[b].y || r[b].y + r[b].h <= r[a].y;
+            EXPECT_TRUE(apart) << "sprites " << a << " and " << b << " overlap";
+        }
+        const Image& img = sprites()[a];
+        for (int y = 0; y < img.h; y++)
+            for (int x = 0; x < img.w; x++)
+                ASSERT_EQ(sheet.at(r[a].x + x, r[a].y + y), img.at(x, y)) << "sprite " << a;
+    }
+    r[7].x = sheet.w - 1;
+    EXPECT_NE(check_index(r, sheet.w, sheet.h).find("sprite 7"), std::string::npos);
+}
+
+TEST(SpriteFonts, PanelFontHasEveryGlyphWhereTheGameLooks)
+{
+    const Image font = draw_font8_picture();
+    ASSERT_GE(font.w, 320);
+    ASSERT_GE(font.h, 24);
+    auto ink = [&](char c) {
+        const int g = c - 32;
+        int n = 0;
+        for (int y = 0; y < 8; y++)
+            for (int x = 0; x < 8; x++)
+                n += font.at(8 * (g % 40) + x, 8 * (g / 40) + y) == 0xFFFFFF ||
+                     font.at(8 * (g % 40) + x, 8 * (g / 40) + y) == 0xC8DCFF;
+        return n;
+    };
+    EXPECT_EQ(ink(' '), 0);
+    for (char c = 33; c < 127; c++)
+        EXPECT_GT(ink(c), 2) << "glyph '" << c << "'";
+    // 'S' of "SCORE" comes from square (88, 8): glyph 51.
+    EXPECT_NE(font.at(88 + 2, 8 + 0), KEY_MAGENTA);
+    // Distinct letters get distinct bitmaps.
+    for (int a = 0; a < FONT8_COUNT; a++)
+        for (int b = a + 1; b < FONT8_COUNT; b++)
+            EXPECT_NE(FONT8[a], FONT8[b]) << "glyphs " << a + 32 << " and " << b + 32;
+}
+
+TEST(SpritePictures, SizesAndNoKeyColour)
+{
+    struct Pic { const char* name; Image img; int w, h; };
+    const Pic pics[] = {
+        {"menu", draw_menu_picture(sprites()), 320, 240},
+        {"panel", draw_panel_picture(), 320, 40},
+        {"final", draw_final_picture(sprites()), 320, 240},
+    };
+    for (const Pic& p : pics) {
+        EXPECT_EQ(p.img.w, p.w) << p.name;
+        EXPECT_EQ(p.img.h, p.h) << p.name;
+        int key = 0;
+        for (uint32_t px : p.img.px)
+            key += key_safe(px) != px || px == KEY_MAGENTA;
+        EXPECT_EQ(key, 0) << p.name;
+    }
+}
+
+TEST(SpriteFiles, WrittenFilesHaveTheirSizesAndRepeatExactly)
+{
+    char tmpl[] = "/tmp/sprites_data_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string a = std::string(tmpl) + "/a", b = std::string(tmpl) + "/b";
+    mkdir(a.c_str(), 0755);
+    mkdir(b.c_str(), 0755);
+    gen_sprites(a);
+    gen_sprites(b);
+    EXPECT_EQ(read_bytes(a + "/sprites.idx").size(), 1760u);
+    EXPECT_EQ(read_bytes(a + "/sprites.seq").size(), 910u);
+    EXPECT_EQ(read_bytes(a + "/menu.bmp").size(), 54u + 320 * 240 * 3);
+    EXPECT_EQ(read_bytes(a + "/panel.bmp").size(), 54u + 320 * 40 * 3);
+    EXPECT_EQ(read_bytes(a + "/fin_pic.bmp").size(), 54u + 320 * 240 * 3);
+    for (const char* f : {"sprites.bmp", "sprites.idx", "sprites.seq", "font3.bmp", "menu.bmp",
+                          "panel.bmp", "fin_pic.bmp", "sprites_sheet.png"}) {
+        const std::vector<uint8_t> x = read_bytes(a + "/" + f);
+        EXPECT_FALSE(x.empty()) << f;
+        EXPECT_EQ(x, read_bytes(b + "/" + f)) << f << " differs between runs";
+    }
+    // The index names rectangles inside the written sheet.
+    const std::vector<uint8_t> idx = read_bytes(a + "/sprites.idx");
+    const std::vector<uint8_t> bmp = read_bytes(a + "/sprites.bmp");
+    const int sheet_w = bmp[18] | bmp[19] << 8, sheet_h = bmp[22] | bmp[23] << 8;
+    for (int n = 0; n < SPRITE_COUNT; n++) {
+        auto field = [&](int k) { return int16_t(idx[8 * n + 2 * k] | idx[8 * n + 2 * k + 1] << 8); };
+        EXPECT_LE(field(0) + field(2), sheet_w) << n;
+        EXPECT_LE(field(1) + field(3), sheet_h) << n;
+    }
+    for (const std::string& dir : {a, b}) {
+        for (const char* f : {"sprites.bmp", "sprites.idx", "sprites.seq", "font3.bmp", "menu.bmp",
+                              "panel.bmp", "fin_pic.bmp", "sprites_sheet.png"})
+            std::remove((dir + "/" + f).c_str());
+        rmdir(dir.c_str());
+    }
+    rmdir(tmpl);
+}
