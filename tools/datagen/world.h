@@ -56,7 +56,7 @@ enum class TileKind : uint8_t {
     Unused,      // a picture no level uses (plain deep water)
     Water,       // open water of one shade (variant 0 plain, 1 with drifting specks)
     WaterBlend,  // open water blending shade n into shade n+1
-    Sky,         // above the surface
+    Sky,         // above the surface (variant 0 upper row, 1 lower row)
     Surface,     // the waves at the top of the level (animated)
     Caustic,     // sunlit water just under the surface (animated)
     LightRay,    // shafts of light under the surface (animated)

@@ -155,7 +155,7 @@ int choose_tile(const LevelText& lv, const TileSet& ts, int r, int c)
                          std::to_string(SHALLOW_ROWS) + " rows)");
     };
     switch (ch) {
-    case '-': return picture(ts, TileKind::Sky, 0, 0, 0, loc);
+    case '-': return picture(ts, TileKind::Sky, (r > 0 && g.at(r - 1, c) == '-') ? 1 : 0, 0, 0, loc);
     case '~': return picture(ts, TileKind::Surface, c % SURFACE_VARIANTS, 0, 0, loc);
     case ':': shallow_only("sunlit water"); return picture(ts, TileKind::Caustic, c % CAUSTIC_VARIANTS, 0, 0, loc);
     case '|': shallow_only("a light shaft"); return picture(ts, TileKind::LightRay, c % RAY_VARIANTS, 0, 0, loc);

@@ -104,7 +104,7 @@ struct StaticTile {
 constexpr StaticTile STATIC_TILES[] = {
     {TileKind::Water, 2, true},
     {TileKind::WaterBlend, 1, true},    // shade n to n+1: the last shade has none
-    {TileKind::Sky, 1, false},
+    {TileKind::Sky, 2, false},          // upper and lower half of the sky
     {TileKind::Rock, 16, true},
     {TileKind::SlopeUp, 1, true},
     {TileKind::SlopeDown, 1, true},
@@ -559,30 +559,32 @@ void draw_surface(Pixels& px, const TileDef& d)
 
 void draw_caustic(Pixels& px, const TileDef& d)
 {
-    // Sunlight net on the water, repeating every 3 tiles across and every tile down.
+    // Ripples of sunlight drifting across the water: soft bright ribbons,
+    // repeating every 3 tiles across and every tile down.
     const double t = 2 * PI * d.phase / 3;
     for (int y = 0; y < TILE_SIZE; y++)
         for (int x = 0; x < TILE_SIZE; x++) {
             const double u = 2 * PI * (d.variant * TILE_SIZE + x) / 48.0, v = 2 * PI * y / 16.0;
-            const double a = std::sin(2 * u + std::sin(v + t) * 1.5 + t);
-            const double b = std::sin(v + std::sin(u + t) * 1.2 - t);
-            const double net = std::fmin(std::fabs(a), std::fabs(b));
-            const double light = net < 0.18 ? 0.45 * (1 - net / 0.18) : 0.0;
-            px[y * TILE_SIZE + x] = pack(mix(water(0), rgb(0xCFF4FF), light));
+            const double a = std::sin(u + 0.9 * std::sin(v + t) + t);
+            const double b = std::sin(2 * u - v + 0.7 * std::sin(u - t));
+            const double ribbon = std::fmax(0.0, a * b);
+            const double light = 0.30 * std::pow(ribbon, 3.0) + 0.06 * (1 - y / 16.0);
+            px[y * TILE_SIZE + x] = pack(mix(water(0), rgb(0xE0FAFF), light));
         }
 }
 
 void draw_light_ray(Pixels& px, const TileDef& d)
 {
-    // Slanted shafts of light that fade out downwards and flicker.
-    const double strength = d.phase ? 0.22 : 0.32;
+    // Slanted shafts of sunlight that fade out downwards and flicker; the
+    // pattern repeats every 4 tiles across.
+    const double strength = d.phase ? 0.30 : 0.45;
     for (int y = 0; y < TILE_SIZE; y++)
         for (int x = 0; x < TILE_SIZE; x++) {
-            const double wx = d.variant * TILE_SIZE + x + y * 0.35;
-            const double ray = 0.5 + 0.5 * std::sin(2 * PI * wx / 64.0 * 3 + (d.phase ? 0.4 : 0.0));
-            const double fade = 1.0 - y / 17.0;
-            const double light = ray > 0.75 ? strength * fade * (ray - 0.75) / 0.25 : 0.0;
-            px[y * TILE_SIZE + x] = pack(mix(water(0), rgb(0xE8FCFF), light));
+            const double wx = d.variant * TILE_SIZE + x + y * 0.5 + (d.phase ? 1.0 : 0.0);
+            const double ray = 0.5 + 0.5 * std::cos(2 * PI * wx / 32.0);
+            const double fade = 1.0 - y / 18.0;
+            const double light = ray > 0.55 ? strength * fade * (ray - 0.55) / 0.45 : 0.0;
+            px[y * TILE_SIZE + x] = pack(mix(water(0), rgb(0xF0FFFF), light));
         }
 }
 
@@ -656,11 +658,20 @@ void draw_shell(Pixels& px, const TileDef& d, const TileMask& m)
     });
 }
 
-void draw_sky(Pixels& px)
+void draw_sky(Pixels& px, const TileDef& d)
 {
+    // Two tiles of sky make one gradient down to the waves, with a thin
+    // streak of cloud in the upper one.
     for (int y = 0; y < TILE_SIZE; y++)
-        for (int x = 0; x < TILE_SIZE; x++)
-            px[y * TILE_SIZE + x] = pack(mix(SKY_TOP, SKY_LOW, (y + 0.5) / TILE_SIZE));
+        for (int x = 0; x < TILE_SIZE; x++) {
+            const double f = (d.variant * TILE_SIZE + y + 0.5) / (2 * TILE_SIZE);
+            Rgb c = mix(SKY_TOP, SKY_LOW, f);
+            if (d.variant == 0 && (y == 6 || y == 7)) {
+                const double cloud = 0.5 + 0.5 * std::sin(2 * PI * x / 16.0 * (y == 6 ? 1 : 2));
+                c = mix(c, rgb(0xFFFFFF), 0.35 * cloud);
+            }
+            px[y * TILE_SIZE + x] = pack(c);
+        }
 }
 
 Pixels draw_tile(const TileDef& d, const TileMask& m)
@@ -671,7 +682,7 @@ Pixels draw_tile(const TileDef& d, const TileMask& m)
     case TileKind::Unused: fill_water(px, NUM_SHADES - 1); break;
     case TileKind::Water:
     case TileKind::WaterBlend: draw_water(px, d); break;
-    case TileKind::Sky: draw_sky(px); break;
+    case TileKind::Sky: draw_sky(px, d); break;
     case TileKind::Surface: draw_surface(px, d); break;
     case TileKind::Caustic: draw_caustic(px, d); break;
     case TileKind::LightRay: draw_light_ray(px, d); break;
