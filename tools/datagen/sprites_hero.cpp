@@ -16,8 +16,8 @@ constexpr uint32_t GLASS = 0x1E4E6E, GLASS_GLINT = 0xDFF6FF;
 constexpr uint32_t TANK = 0x9AAABB, TANK_EDGE = 0x2E3844;
 constexpr uint32_t FLIPPER = 0x2E9E6A, FLIPPER_DARK = 0x1A5E40;
 constexpr uint32_t GLOVE = 0x3A3230;
-constexpr uint32_t FLASH_TINT = 0xFFC8C0;
-constexpr double FLASH_AMOUNT = 0.62;
+constexpr uint32_t FLASH_TINT = 0xFF6A50;
+constexpr double FLASH_AMOUNT = 0.5;
 constexpr double RIM_DARKEN = 0.6;
 
 constexpr double CENTER_X = (HERO_BODY_X0 + HERO_BODY_X1 + 1) / 2.0;  // 12

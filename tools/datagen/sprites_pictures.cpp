@@ -339,49 +339,54 @@ Image draw_final_picture(const std::vector<Image>& sprites)
     cairo_set_source(cr, bg);
     cairo_fill(cr);
     cairo_pattern_destroy(bg);
+    draw_ring_bubbles(cr, rng, 16, 8, 312, 40, 230);
     ellipse_path(cr, 160, 128, 118, 70);
     fill_vgrad(cr, 58, 0x7A1A3A, 198, 0x3A0818, true);
     stroke_round(cr, 0xE8B848, 2.0);
-    draw_ring_bubbles(cr, rng, 16, 8, 312, 40, 230);
 
-    // the necklace: pearls along a hanging curve, a clasp, a pendant
-    constexpr int PEARLS = 25;
-    const double x0 = 72, x1 = 248, top = 66, sag = 96;
-    for (int pass = 0; pass < 2; pass++)
-        for (int i = 0; i < PEARLS; i++) {
-            const double t = double(i) / (PEARLS - 1);
-            const double x = x0 + (x1 - x0) * t;
-            const double y = top + sag * (1 - std::pow(2 * t - 1, 2)) + 10 * std::sin(M_PI * t);
-            const double r = 5.2 + 1.6 * std::sin(M_PI * t);
-            if (pass == 0) {   // the silk thread behind
-                if (i == 0)
-                    cairo_move_to(cr, x, y);
-                else
-                    cairo_line_to(cr, x, y);
-                if (i == PEARLS - 1)
-                    stroke_round(cr, 0xD8C8A0, 1.0);
-                continue;
-            }
-            ellipse_path(cr, x + 1.2, y + 1.5, r, r);
-            set_rgb(cr, 0x1A0410, 0.6);
-            cairo_fill(cr);
-            ellipse_path(cr, x, y, r, r);
-            cairo_pattern_t* p = cairo_pattern_create_radial(x - r * 0.35, y - r * 0.4, r * 0.1, x, y, r);
-            cairo_pattern_add_color_stop_rgb(p, 0, 1, 1, 1);
-            cairo_pattern_add_color_stop_rgb(p, 0.55, 0.94, 0.91, 0.96);
-            cairo_pattern_add_color_stop_rgb(p, 1, 0.66, 0.62, 0.78);
-            cairo_set_source(cr, p);
-            cairo_fill(cr);
-            cairo_pattern_destroy(p);
-        }
-    // clasp
-    ellipse_path(cr, 160, 54, 6, 4);
-    stroke_round(cr, 0xF0C860, 2.0);
-    cairo_move_to(cr, x0, top);
-    cairo_curve_to(cr, 100, 50, 130, 52, 154, 54);
-    cairo_move_to(cr, x1, top);
-    cairo_curve_to(cr, 220, 50, 190, 52, 166, 54);
+    // the necklace laid out on the cushion: a loop of pearls, clasp on top,
+    // the largest pearls at the bottom by the pendant
+    constexpr int PEARLS = 30;
+    const double ncx = 160, ncy = 120, nrx = 96, nry = 56;
+    auto necklace = [&](double t, double& x, double& y, double& r) {
+        const double a = 2 * M_PI * t;
+        const double c = std::cos(a);
+        x = ncx + nrx * std::sin(a);
+        y = ncy - nry * c * (c > 0 ? 0.7 : 1.0);
+        r = 4.6 + 2.4 * (1 - c) / 2;
+    };
+    for (int i = 0; i <= 2 * PEARLS; i++) {   // the silk thread behind
+        double x, y, r;
+        necklace(double(i) / (2 * PEARLS), x, y, r);
+        if (i == 0)
+            cairo_move_to(cr, x, y);
+        else
+            cairo_line_to(cr, x, y);
+    }
     stroke_round(cr, 0xD8C8A0, 1.0);
+    for (int i = 0; i < PEARLS; i++) {
+        double x, y, r;
+        necklace((i + 0.5) / PEARLS, x, y, r);
+        ellipse_path(cr, x + 1.2, y + 1.5, r, r);
+        set_rgb(cr, 0x1A0410, 0.6);
+        cairo_fill(cr);
+        ellipse_path(cr, x, y, r, r);
+        cairo_pattern_t* p = cairo_pattern_create_radial(x - r * 0.35, y - r * 0.4, r * 0.1, x, y, r);
+        cairo_pattern_add_color_stop_rgb(p, 0, 1, 1, 1);
+        cairo_pattern_add_color_stop_rgb(p, 0.55, 0.94, 0.91, 0.96);
+        cairo_pattern_add_color_stop_rgb(p, 1, 0.66, 0.62, 0.78);
+        cairo_set_source(cr, p);
+        cairo_fill(cr);
+        cairo_pattern_destroy(p);
+    }
+    // golden clasp
+    rounded_rect_path(cr, ncx - 5, ncy - nry * 0.7 - 3, 10, 6, 2);
+    fill_vgrad(cr, ncy - nry * 0.7 - 3, 0xFFE89A, ncy - nry * 0.7 + 3, 0xB07414, true);
+    stroke_round(cr, 0x4A2C06, 0.8);
+    // pendant chain
+    cairo_move_to(cr, ncx, ncy + nry);
+    cairo_line_to(cr, ncx, ncy + nry + 8);
+    stroke_round(cr, 0xF0C860, 1.4);
 
     Lettering head;
     head.cell_w = 18; head.cell_h = 22; head.advance = 18;
@@ -393,12 +398,12 @@ Image draw_final_picture(const std::vector<Image>& sprites)
     line.cell_w = 12; line.cell_h = 14; line.advance = 12.5;
     line.pad = 2.2; line.weight = 1.9; line.outline = 1.0;
     line.top = 0xFFFFFF; line.bottom = 0xA8E0FF; line.edge = 0x02060E;
-    const std::string l1 = "NOLQAS NECKLACE IS WHOLE", l2 = "THANK YOU, BRAVE DIVER !";
+    const std::string l1 = "NOLQA'S NECKLACE IS WHOLE", l2 = "THANK YOU, BRAVE DIVER !";
     draw_lettering(cr, line, (SCREEN_W - lettering_width(line, l1)) / 2, 204, l1);
     draw_lettering(cr, line, (SCREEN_W - lettering_width(line, l2)) / 2, 221, l2);
     Image pic = opaque(c);
     // the pendant: a big sapphire, and the hero bowing beside the cushion
-    blit_scaled(pic, sprites[spr::GEM_BLUE + 2], 2, 160 - 14, 168);
+    blit_scaled(pic, sprites[spr::GEM_BLUE + 2], 2, 160 - 14, 176);
     blit_scaled(pic, sprites[spr::HERO_RIGHT], 2, 14, 150);
     blit_scaled(pic, sprites[spr::OCTOPUS + 1], 1, 258, 150);
     for (uint32_t& p : pic.px)

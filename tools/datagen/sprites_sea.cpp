@@ -22,7 +22,7 @@ constexpr int PULSE_STEPS = 4;
 constexpr std::array<double, PULSE_STEPS> BUBBLE_PULSE = {0, 1, 0, -1};
 constexpr std::array<double, BUBBLE_SIZES> BUBBLE_PULSE_AMP = {0.6, 1.2, 1.6, 2.0};
 constexpr uint32_t BUBBLE_LIT = 0xF4FFFF, BUBBLE_SHADE = 0x3C8CC4, BUBBLE_GLINT = 0xFFFFFF,
-                   BUBBLE_INNER = 0x9ADCF4;
+                   BUBBLE_INNER = 0x9ADCF4, BUBBLE_FILM = 0x2E6E9E;
 
 struct BubbleShape {
     int w = 0, h = 0;
@@ -67,21 +67,29 @@ Image draw_bubble(int size, int frame)
         cairo_fill(cr);
     }
     Image art = canvas_end(c);
+    auto on_rim = [&](int x, int y) {
+        return s.inside(x, y) && (!s.inside(x - 1, y) || !s.inside(x + 1, y) || !s.inside(x, y - 1) ||
+                                  !s.inside(x, y + 1));
+    };
+    // lit from the upper left: +1 facing the light, -1 facing away
+    auto light_at = [&](int x, int y) {
+        const double dx = x + 0.5 - cx, dy = (y + 0.5 - cy) * s.w / s.h;
+        const double len = std::max(0.001, std::hypot(dx, dy));
+        return (-dx - dy) / (len * std::sqrt(2.0));
+    };
     Image img(s.w, s.h);
     for (int y = 0; y < s.h; y++)
         for (int x = 0; x < s.w; x++) {
             if (!s.inside(x, y))
                 continue;
-            const bool rim = !s.inside(x - 1, y) || !s.inside(x + 1, y) || !s.inside(x, y - 1) ||
-                             !s.inside(x, y + 1);
-            if (rim) {
-                // lit from the upper left
-                double dx = x + 0.5 - cx, dy = (y + 0.5 - cy) * s.w / s.h;
-                const double len = std::max(0.001, std::hypot(dx, dy));
-                const double light = (-dx - dy) / (len * std::sqrt(2.0));
+            const double light = light_at(x, y);
+            if (on_rim(x, y)) {
                 img.at(x, y) = key_safe(mix_rgb(BUBBLE_SHADE, BUBBLE_LIT, 0.5 + 0.5 * light));
             } else if (art.at(x, y) != KEY_MAGENTA) {
                 img.at(x, y) = art.at(x, y);
+            } else if (size >= 2 && light < -0.35 &&
+                       (on_rim(x - 1, y) || on_rim(x + 1, y) || on_rim(x, y - 1) || on_rim(x, y + 1))) {
+                img.at(x, y) = BUBBLE_FILM;   // the film's shadowed inner edge
             }
         }
     return img;
