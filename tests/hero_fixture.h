@@ -16,6 +16,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -95,6 +96,12 @@ inline void hero_open_sounds()
         pop = Mix_QuickLoad_RAW(silence, sizeof silence);
         jump = Mix_QuickLoad_RAW(silence, sizeof silence);
         bonus = Mix_QuickLoad_RAW(silence, sizeof silence);
+        // Stop the audio thread before the process winds down under it.
+        std::atexit([] {
+            Mix_HaltChannel(-1);
+            Mix_CloseAudio();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        });
     }
     pop_sound = pop;
     jump_sound = jump;
