@@ -105,7 +105,7 @@ TEST(GameData, MissingOrShortFilesAreReportedNeverACrashOrAHang)
     struct Case {
         const char* file;
         const char* missing; // what the game says when it is absent
-        const char* shortened; // ... and when it is cut to half its size
+        const char* shortened; // ... and when it is cut short (to half, a sound inside its header)
         int status;          // exit status in both cases
     } cases[] = {
         {"sprites.idx", "Problem: sprites.idx file not found\n", "Problem: sprites.idx is shorter than 1760 bytes\n", 1},
@@ -133,7 +133,10 @@ TEST(GameData, MissingOrShortFilesAreReportedNeverACrashOrAHang)
                 std::remove(path.c_str());
             } else {
                 std::vector<uint8_t> bytes = test_read_file(path);
-                bytes.resize(bytes.size() / 2);
+                // The mixer plays what there is of a sound cut in its samples;
+                // one cut inside its header cannot be read at all.
+                const bool sound = std::string(c.file).find(".wav") != std::string::npos;
+                bytes.resize(sound ? 30 : bytes.size() / 2);
                 test_write_file(path, bytes);
             }
             const RunResult r = play(dir, 20);
