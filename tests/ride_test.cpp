@@ -1,8 +1,8 @@
-// ride_test.cpp -- a scripted ride: the hero waits on the sea bed for a
+// ride_test.cpp -- scripted rides: the hero waits on the sea bed for a
 // rising bubble, lets it pick him up, rides it, and jumps across to the
 // next one, bubble after bubble.  The keys reach the game as SDL key
-// events through its own controls, and the real frame runs everything,
-// in open water over the sea bed of level 1 with births as in a level.
+// events through its own controls and the real frame runs everything:
+// once in open water over level 1's sea bed, once in level 1 itself.
 #include "hero_fixture.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,45 @@ void play(Hand& hand, const sBulle*& target)
     hand.hold(l, r, j && !hand.jump);
 }
 
-TEST(Ride, HeroClimbsByRidingBubbleAfterBubble)
+// What a ride achieved.
+struct RideStats {
+    int frames = 0;
+    int climbed = 0;       // px, from his start to the highest row reached
+    int jumps_off = 0;     // jumps made from a bubble
+    int caught_afloat = 0; // rides begun well above the sea bed
+};
+
+// Plays up to max_frames frames of the script from where the hero is.
+RideStats ride(int max_frames)
+{
+    Hand hand;
+    const sBulle* target = nullptr;
+    RideStats st;
+    const int start_y = fix_px(player_y);
+    int best_y = start_y;
+    bool was_riding = false;
+    for (; st.frames < max_frames && flag_bonus_endlevel == 0 && level_running(); st.frames++) {
+        const bool jump_was_up = !hand.jump;
+        play(hand, target);
+        const bool from_bubble = was_riding && flag_player_bulle == 1 && jump_was_up && hand.jump;
+        game_frame();
+        if (from_bubble && player_inc_y < 0)
+            st.jumps_off++;
+        const bool riding = pt_player_bulle != nullptr;
+        if (riding && !was_riding && fix_px(player_y) < start_y - 40)
+            st.caught_afloat++;
+        was_riding = riding;
+        if (fix_px(player_y) < best_y)
+            best_y = fix_px(player_y);
+    }
+    hand.hold(false, false, false);
+    st.climbed = start_y - best_y;
+    std::printf("ride: %d frames, climbed %d px, %d jumps off a bubble, %d rides begun afloat\n", st.frames,
+                st.climbed, st.jumps_off, st.caught_afloat);
+    return st;
+}
+
+TEST(Ride, OpenWaterFromTheSeaBedToTheSurface)
 {
     hero_world();
     // Open water with side walls and the sea bed under level 1's start.
@@ -107,38 +145,34 @@ TEST(Ride, HeroClimbsByRidingBubbleAfterBubble)
     while (SDL_PollEvent(&stale)) {
     }
 
-    Hand hand;
-    const sBulle* target = nullptr;
-    const int start_y = fix_px(player_y);
-    int best_y = start_y;
-    int jumps_off = 0;      // jumps made from a bubble
-    int caught_afloat = 0;  // rides begun well above the sea bed
-    bool was_riding = false;
-    int frame = 0;
-    for (; frame < 1500 && flag_bonus_endlevel == 0; frame++) {
-        const bool jump_was_up = !hand.jump;
-        play(hand, target);
-        const bool from_bubble = was_riding && flag_player_bulle == 1 && jump_was_up && hand.jump;
-        game_frame();
-        if (from_bubble && player_inc_y < 0)
-            jumps_off++;
-        const bool riding = pt_player_bulle != nullptr;
-        if (riding && !was_riding && fix_px(player_y) < start_y - 40)
-            caught_afloat++;
-        was_riding = riding;
-        if (fix_px(player_y) < best_y)
-            best_y = fix_px(player_y);
-    }
-    const int climbed = start_y - best_y;
-    std::printf("ride: %d frames, climbed %d px, %d jumps off a bubble, %d rides begun afloat\n", frame, climbed,
-                jumps_off, caught_afloat);
-    EXPECT_GE(climbed, 300) << "nine times the height of a jump";
-    EXPECT_GE(jumps_off, 2);
-    EXPECT_GE(caught_afloat, 2) << "caught by the next bubble in mid-water";
-    // Riding on to the top band, the last bubble glides him to the surface.
+    const RideStats st = ride(1500);
+    EXPECT_GE(st.jumps_off, 2);
+    EXPECT_GE(st.caught_afloat, 2) << "caught by the next bubble in mid-water";
+    // Riding on into the top band, the last bubble glides him to the surface.
     EXPECT_EQ(flag_bonus_endlevel, 1) << "the level ends";
     EXPECT_EQ(fix_px(player_x), 148);
     EXPECT_LE(fix_px(player_y), 60);
+    EXPECT_GE(st.climbed, 2011 - 60);
+}
+
+// The real game from its data: start-up, the title screen left with the
+// start key, level 1, and 1000 frames of the script.  No jump reaches
+// higher than 34 px, so 300 px up can only come from riding.
+TEST(Ride, LevelOneClimbedOnBubbles)
+{
+    RideStats st;
+    in_dir(DATA_DIR, [&] {
+        game_startup(1);
+        Hand::push(SDL_KEYDOWN, SDLK_LCTRL);
+        title_screen();
+        new_game();
+        init_level();
+        ASSERT_EQ(fix_px(player_y), 2011);
+        st = ride(1000);
+    });
+    EXPECT_GE(st.climbed, 300);
+    EXPECT_GE(st.jumps_off, 2);
+    EXPECT_GE(st.caught_afloat, 2);
 }
 
 } // namespace
