@@ -270,31 +270,22 @@ using GfxDeathTest = GfxTest;
 
 TEST_F(GfxDeathTest, LoaderFailuresAreReportedAndExitWithStatus1)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    struct Case {
-        const char* what;
-        void (*breakit)(const std::string& dir);
-        const char* message;
-    } cases[] = {
-        {"missing index", [](const std::string& d) { std::remove((d + "/sprites.idx").c_str()); },
-         "^Problem: sprites.idx file not found\n$"},
-        {"short index", [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1000)); },
-         "^Problem: sprites.idx is shorter than 1760 bytes\n$"},
-        {"long index", [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1761)); },
-         "^Problem: sprites.idx is longer than 1760 bytes\n$"},
-        {"sprite outside the sheet", [](const std::string& d) { test_write_file(d + "/sprites.idx", sprite_index(313)); },
-         "^Problem: sprites.idx: sprite 219 lies outside sprites.bmp\n$"},
-        {"missing picture", [](const std::string& d) { std::remove((d + "/blocks.bmp").c_str()); },
-         "^Problem: .+\n$"},
-        {"truncated picture", [](const std::string& d) { test_write_file(d + "/font3.bmp", {'B', 'M', 1, 2}); },
-         "^Problem: .+\n$"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string dir = picture_dir();
-        c.breakit(dir);
-        EXPECT_EXIT(in_dir(dir, [] { init_gfx(); }), ::testing::ExitedWithCode(1), c.message);
-    }
+    expect_problem_exit(
+        {
+            {"missing index", [](const std::string& d) { remove_file(d + "/sprites.idx"); },
+             "^Problem: sprites.idx file not found\n$"},
+            {"short index", [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1000)); },
+             "^Problem: sprites.idx is shorter than 1760 bytes\n$"},
+            {"long index", [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1761)); },
+             "^Problem: sprites.idx is longer than 1760 bytes\n$"},
+            {"sprite outside the sheet", [](const std::string& d) { test_write_file(d + "/sprites.idx", sprite_index(313)); },
+             "^Problem: sprites.idx: sprite 219 lies outside sprites.bmp\n$"},
+            {"missing picture", [](const std::string& d) { remove_file(d + "/blocks.bmp"); },
+             "^Problem: .+\n$"},
+            {"truncated picture", [](const std::string& d) { test_write_file(d + "/font3.bmp", {'B', 'M', 1, 2}); },
+             "^Problem: .+\n$"},
+        },
+        picture_dir, [] { init_gfx(); });
 }
 
 } // namespace

@@ -145,29 +145,20 @@ using MapsDeathTest = MapsTest;
 
 TEST_F(MapsDeathTest, BrokenMapFilesStopTheGameWithAProblemLine)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    struct Case {
-        const char* what;
-        void (*breakit)(const std::string& dir);
-        const char* message;
-    } cases[] = {
-        {"no map", [](const std::string& d) { std::remove((d + "/map1").c_str()); }, "^Problem: map file not found\n$"},
-        {"no hmap", [](const std::string& d) { std::remove((d + "/hmap1").c_str()); }, "^Problem: hmap file not found\n$"},
-        {"short map", [](const std::string& d) { test_write_file(d + "/map1", std::vector<uint8_t>(5000)); },
-         "^Problem: map1 is shorter than 5120 bytes\n$"},
-        {"long hmap", [](const std::string& d) { test_write_file(d + "/hmap1", std::vector<uint8_t>(HMAP_SIZE + 1)); },
-         "^Problem: hmap1 is longer than 81920 bytes\n$"},
-        {"tile 500", [](const std::string& d) {
-             test_write_file(d + "/map1", map_bytes([](int c, int r) { return uint16_t(c == 4 && r == 9 ? 500 : 1); }));
-         },
-         "^Problem: map1: cell 521 holds tile 500, beyond the 500 tiles\n$"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string dir = level_dir(1);
-        c.breakit(dir);
-        EXPECT_EXIT(in_dir(dir, [] { load_map(1); }), ::testing::ExitedWithCode(1), c.message);
-    }
+    expect_problem_exit(
+        {
+            {"no map", [](const std::string& d) { remove_file(d + "/map1"); }, "^Problem: map file not found\n$"},
+            {"no hmap", [](const std::string& d) { remove_file(d + "/hmap1"); }, "^Problem: hmap file not found\n$"},
+            {"short map", [](const std::string& d) { test_write_file(d + "/map1", std::vector<uint8_t>(5000)); },
+             "^Problem: map1 is shorter than 5120 bytes\n$"},
+            {"long hmap", [](const std::string& d) { test_write_file(d + "/hmap1", std::vector<uint8_t>(HMAP_SIZE + 1)); },
+             "^Problem: hmap1 is longer than 81920 bytes\n$"},
+            {"tile 500", [](const std::string& d) {
+                 test_write_file(d + "/map1", map_bytes([](int c, int r) { return uint16_t(c == 4 && r == 9 ? 500 : 1); }));
+             },
+             "^Problem: map1: cell 521 holds tile 500, beyond the 500 tiles\n$"},
+        },
+        [] { return level_dir(1); }, [] { load_map(1); });
 }
 
 } // namespace

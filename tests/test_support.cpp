@@ -4,6 +4,7 @@
 #include "gfx.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,4 +45,23 @@ std::vector<uint8_t> test_read_file(const std::string& path)
         out.push_back(uint8_t(c));
     std::fclose(f);
     return out;
+}
+
+void remove_file(const std::string& path)
+{
+    std::remove(path.c_str());
+}
+
+static void (*death_load)();
+
+void expect_problem_exit(const std::vector<BrokenData>& cases, std::string (*make_dir)(), void (*load)())
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    death_load = load;
+    for (const BrokenData& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = make_dir();
+        c.breakit(dir);
+        EXPECT_EXIT(in_dir(dir, [] { death_load(); }), ::testing::ExitedWithCode(1), c.message);
+    }
 }

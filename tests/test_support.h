@@ -15,6 +15,18 @@ std::string test_temp_dir();
 void test_write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> test_read_file(const std::string& path);
 
+// One way of breaking a data directory, and the "Problem" line the game
+// must then print (a regular expression for the whole of stderr).
+struct BrokenData {
+    const char* what;
+    void (*breakit)(const std::string& dir);
+    const char* message;
+};
+// For each case: a fresh directory from make_dir(), broken as the case
+// says; load() run in it must exit with status 1 and that message.
+void expect_problem_exit(const std::vector<BrokenData>& cases, std::string (*make_dir)(), void (*load)());
+void remove_file(const std::string& path);
+
 // Runs `fn` with the working directory set to `dir`, then returns.
 template <typename Fn> void in_dir(const std::string& dir, Fn fn);
 
