@@ -112,7 +112,7 @@ std::string level_dir(int level)
 {
     const std::string dir = test_temp_dir();
     test_write_file(dir + "/map" + std::to_string(level),
-                    map_bytes([](int c, int r) { return uint16_t(c == 2 && r == 5 ? 275 + 256 - 256 : c + r); }));
+                    map_bytes([](int c, int r) { return uint16_t(c == 2 && r == 5 ? 275 : c + r); }));
     std::vector<uint8_t> hmap(HMAP_SIZE, 0);
     hmap[1000 * HMAP_PITCH + 1] = 0x80; // pixel (8, 1000)
     hmap[5 * HMAP_PITCH + 39] = 0x01;   // pixel (319, 5)
