@@ -28,7 +28,8 @@ static constexpr int BONUS_PHASES = 4;
 static constexpr int BONUS_RISE = 2;    // px a frame, and timer step
 
 // Points of each pop-up kind; -1 gives a life.  Entry 0 is not used.
-const int32_t tab_val_bonus[5] = {0, 100, 500, 1000, -1};
+const int32_t tab_val_bonus[NB_BONUS_KINDS] = {0, 100, 500, 1000, -1};
+static_assert(sizeof(tab_val_bonus) / sizeof(tab_val_bonus[0]) == NB_BONUS_KINDS, "one value per pop-up kind");
 // Four sprites per pop-up kind, by (kind - 1) * 4 + phase.
 const int16_t tab_spr_val_bonus[16] = {
     109, 110, 111, 110, // 100 points
@@ -36,7 +37,8 @@ const int16_t tab_spr_val_bonus[16] = {
     115, 116, 117, 116, // 1000 points
     181, 182, 183, 182, // one extra life
 };
-static_assert(sizeof(tab_spr_val_bonus) / sizeof(tab_spr_val_bonus[0]) == 4 * BONUS_PHASES, "4 kinds x 4 phases");
+static_assert(sizeof(tab_spr_val_bonus) / sizeof(tab_spr_val_bonus[0]) == (NB_BONUS_KINDS - 1) * BONUS_PHASES,
+              "4 phases of each pop-up kind");
 
 [[noreturn]] static void bad_sequences(int seq, const char* what)
 {

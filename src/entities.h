@@ -16,6 +16,7 @@ constexpr int SEQ_HEADER_WORDS = 4; // delay, countdown, position, loop position
 constexpr int SEQ_SHARK_RIGHT = 14; // frame slots 3..6 rewritten by the shark
 constexpr int SEQ_SHARK_LEFT = 15;
 constexpr int NB_SPR_BONUS = 8;
+constexpr int NB_BONUS_KINDS = 5; // pop-up kinds, 0 unused
 
 // Sequence numbers the hero plays.
 constexpr int SEQ_PLAYER_LEFT = 0;
@@ -39,7 +40,7 @@ struct sSprBonus {
 extern int16_t tab_sequences[SEQ_FILE_WORDS]; // "sprites.seq" as loaded
 extern int16_t* pt_seq[NB_SEQUENCES];          // start of each sequence
 extern sSprBonus tab_spr_bonus[NB_SPR_BONUS];
-extern const int32_t tab_val_bonus[5];          // points, -1 = one life
+extern const int32_t tab_val_bonus[NB_BONUS_KINDS]; // points, -1 = one life
 extern const int16_t tab_spr_val_bonus[16];     // 4 sprites per kind
 
 // The whale as the last entity pass left it, read by the hero's support test.
