@@ -122,7 +122,9 @@ TEST(TileSet, SolidPixelsAreExactlyTheOnesThatDoNotShowWater)
         const TileDef& d = defs[t];
         const bool shaped = d.kind == TileKind::Rock || d.kind == TileKind::HalfRock || d.kind == TileKind::LowRock ||
                             d.kind == TileKind::SandTop || d.kind == TileKind::Shelf ||
-                            d.kind == TileKind::SlopeUp || d.kind == TileKind::SlopeDown;
+                            d.kind == TileKind::SlopeUp || d.kind == TileKind::SlopeDown ||
+                            d.kind == TileKind::OverhangL || d.kind == TileKind::OverhangR ||
+                            d.kind == TileKind::Beam;
         if (!shaped) continue;
         const int water = find_tile(defs, TileKind::Water, 0, d.shade);
         const uint32_t w = picture_px(water, 0, 0);
@@ -147,8 +149,8 @@ TEST(LevelText, MistakesAreNamedByPlace)
         {"a row too long", [&] { std::string s = good; s.insert(size_t(40) * (MAP_COLS + 1), "."); return s; },
          "row 40\\): 21 characters"},
         {"an unknown character", [&] { return set_cell(50, 3, 'Q'); }, "row 50\\), column 3: unknown character 'Q'"},
-        {"seaweed near the surface", [&] { return set_cell(20, 5, 'w'); },
-         "level 1, row 20, column 5: seaweed grows only in the deepest water"},
+        {"a vent near the surface", [&] { return set_cell(20, 5, 'v'); },
+         "level 1, row 20, column 5: a vent grows only in the deepest water"},
         {"sunlit water deep down", [&] { return set_cell(60, 5, ':'); },
          "level 1, row 60, column 5: sunlit water belongs just under the surface"},
         {"kelp one tile tall", [&] { return set_cell(120, 9, 'k'); }, "level 1, row 120, column 9: kelp is exactly 2"},

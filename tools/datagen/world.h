@@ -76,6 +76,12 @@ enum class TileKind : uint8_t {
     Vent,        // a vent puffing bubbles on the sea bed (animated)
     Stream,      // a stream of small bubbles above a vent (animated)
     Anemone,     // an anemone on the sea bed (animated)
+    OverhangL,   // rock filling the upper-left half: the underside of an overhang
+    OverhangR,   // rock filling the upper-right half
+    Timber,      // the planked hull of a wreck (solid)
+    Porthole,    // an iron hull plate with a porthole (solid)
+    Beam,        // a thin wooden beam, top at the tile's top
+    Cluster,     // a cluster of glowing crystals standing in open water
 };
 
 // Open-side bits of a rock tile, and open ends of ledges and sand.
@@ -84,6 +90,7 @@ constexpr int HALF_LEDGE_TOP = 8;   // top row of a half ledge inside its tile
 constexpr int LOW_LEDGE_TOP = 7;    // ... and of a low ledge
 constexpr int SAND_TOP = 1;         // the sand surface lies one row into its tile
 constexpr int SHELF_DEPTH = 7;      // rows of rock in a shelf
+constexpr int BEAM_DEPTH = 6;       // rows of wood in a beam
 
 // What one picture of the tile set shows.  An animated tile's frames are
 // the same kind and variant at successive phases.

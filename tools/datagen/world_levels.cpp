@@ -36,13 +36,19 @@ constexpr LegendEntry LEGEND[] = {
     {'*', TileKind::Shell, "glinting shell in the sand"},
     {'x', TileKind::Crystal, "glowing crystal in the rock"},
     {'c', TileKind::Coral, "coral"},
-    {'w', TileKind::Seaweed, "seaweed, 1 or 2 tiles tall, deepest water only"},
-    {'k', TileKind::Kelp, "kelp, exactly 2 tiles tall, deepest water only"},
+    {'w', TileKind::Seaweed, "seaweed, 1 or 2 tiles tall (sways in the deepest water)"},
+    {'k', TileKind::Kelp, "kelp, exactly 2 tiles tall (sways in the deepest water)"},
     {'v', TileKind::Vent, "bubbling vent, deepest water only"},
     {'o', TileKind::Stream, "bubble stream (above a vent), deepest water only"},
-    {'a', TileKind::Anemone, "anemone, deepest water only"},
+    {'a', TileKind::Anemone, "anemone (waves in the deepest water)"},
+    {'[', TileKind::OverhangL, "rock filling the upper-left half (under an overhang)"},
+    {']', TileKind::OverhangR, "rock filling the upper-right half (under an overhang)"},
+    {'P', TileKind::Timber, "the planked hull of a wreck"},
+    {'O', TileKind::Porthole, "an iron hull plate with a porthole"},
+    {'b', TileKind::Beam, "a thin wooden beam, top at the tile's top"},
+    {'X', TileKind::Cluster, "glowing crystals standing in open water"},
 };
-constexpr int NUM_LEGEND = 20;
+constexpr int NUM_LEGEND = 26;
 static_assert(sizeof(LEGEND) / sizeof(LEGEND[0]) == NUM_LEGEND, "legend rows");
 
 const LegendEntry* legend(char ch)
@@ -80,7 +86,9 @@ int shade_of_row(int level, int row)
 int full_edges(char ch)
 {
     switch (ch) {
-    case '#': case 'x': case '=': return OPEN_N | OPEN_E | OPEN_S | OPEN_W;
+    case '#': case 'x': case '=': case 'P': case 'O': return OPEN_N | OPEN_E | OPEN_S | OPEN_W;
+    case '[': return OPEN_N | OPEN_W;
+    case ']': return OPEN_N | OPEN_E;
     case '*': return OPEN_E | OPEN_S | OPEN_W;
     case '/': return OPEN_E | OPEN_S;
     case '\\': return OPEN_W | OPEN_S;
@@ -144,6 +152,9 @@ int choose_tile(const LevelText& lv, const TileSet& ts, int r, int c)
         const bool e_open = g.at(r, c + 1) != same && !g.closed(r, c, OPEN_E);
         return (w_open ? 1 : 0) | (e_open ? 2 : 0);
     };
+    // Plants and shells sway and glint in the deepest water; shallower
+    // ones are still pictures over their own shade of water.
+    const int sway_phase = shade == NUM_SHADES - 1 && (c % 2) ? KELP_LAST_PHASE : 0;
     auto deep_only = [&](const char* what) {
         if (shade != NUM_SHADES - 1)
             datagen_fail(loc + ": " + what + " grows only in the deepest water (the bottom " +
@@ -181,27 +192,31 @@ int choose_tile(const LevelText& lv, const TileSet& ts, int r, int c)
         if (g.closed(r, c, OPEN_N))
             return picture(ts, TileKind::Sand, 0, shade, 0, loc);
         return picture(ts, TileKind::SandTop, ends('='), shade, 0, loc);
-    case '*': deep_only("a shell"); return picture(ts, TileKind::Shell, 0, shade, 0, loc);
+    case '*': return picture(ts, TileKind::Shell, 0, shade, 0, loc);
     case 'x': return picture(ts, TileKind::Crystal, 0, NUM_SHADES - 1, 0, loc);
     case 'c': return picture(ts, TileKind::Coral, int(hash >> 20) % CORAL_VARIANTS, shade, 0, loc);
     case 'w': {
-        deep_only("seaweed");
         const bool above = g.at(r - 1, c) == 'w', below = g.at(r + 1, c) == 'w';
         if (above && below)
             datagen_fail(loc + ": seaweed is at most 2 tiles tall");
         return picture(ts, TileKind::Seaweed, below ? 1 : above ? 0 : 2, shade, 0, loc);
     }
     case 'k': {
-        deep_only("kelp");
         const bool above = g.at(r - 1, c) == 'k', below = g.at(r + 1, c) == 'k';
         if (above == below || (above && g.at(r - 2, c) == 'k') || (below && g.at(r + 2, c) == 'k'))
             datagen_fail(loc + ": kelp is exactly 2 tiles tall");
         // Neighbouring plants sway in opposite directions.
-        return picture(ts, TileKind::Kelp, below ? 1 : 0, shade, (c % 2) ? KELP_LAST_PHASE : 0, loc);
+        return picture(ts, TileKind::Kelp, below ? 1 : 0, shade, sway_phase, loc);
     }
     case 'v': deep_only("a vent"); return picture(ts, TileKind::Vent, 0, shade, 0, loc);
     case 'o': deep_only("a bubble stream"); return picture(ts, TileKind::Stream, 0, shade, 0, loc);
-    case 'a': deep_only("an anemone"); return picture(ts, TileKind::Anemone, c % 2, shade, 0, loc);
+    case 'a': return picture(ts, TileKind::Anemone, c % 2, shade, 0, loc);
+    case '[': return picture(ts, TileKind::OverhangL, 0, shade, 0, loc);
+    case ']': return picture(ts, TileKind::OverhangR, 0, shade, 0, loc);
+    case 'P': return picture(ts, TileKind::Timber, 0, shade, 0, loc);
+    case 'O': return picture(ts, TileKind::Porthole, 0, shade, 0, loc);
+    case 'b': return picture(ts, TileKind::Beam, 0, shade, 0, loc);
+    case 'X': return picture(ts, TileKind::Cluster, 0, shade, 0, loc);
     default: break;
     }
     datagen_fail(loc + ": unknown character '" + std::string(1, ch) + "'");

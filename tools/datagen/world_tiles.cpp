@@ -95,27 +95,39 @@ constexpr int NUM_ANIMATED_TILES = 22;
 static_assert(sizeof(ANIMATED_TILES) / sizeof(ANIMATED_TILES[0]) == NUM_ANIMATED_TILES, "animated tile rows");
 
 // Static pictures, in the order they take the free numbers: kind, how many
-// variants, and whether there is one per water shade.
+// variants, and for which water shades there is one.  Plants and shells
+// that animate in the deepest water have still pictures for the others.
+enum class Shades : uint8_t { One, All, AllButLast };
 struct StaticTile {
     TileKind kind;
     uint8_t variants;
-    bool per_shade;
+    Shades shades;
 };
 constexpr StaticTile STATIC_TILES[] = {
-    {TileKind::Water, 2, true},
-    {TileKind::WaterBlend, 1, true},    // shade n to n+1: the last shade has none
-    {TileKind::Sky, 2, false},          // upper and lower half of the sky
-    {TileKind::Rock, 16, true},
-    {TileKind::SlopeUp, 1, true},
-    {TileKind::SlopeDown, 1, true},
-    {TileKind::HalfRock, 4, true},
-    {TileKind::LowRock, 4, true},
-    {TileKind::Shelf, 4, true},
-    {TileKind::SandTop, 4, true},
-    {TileKind::Sand, 1, true},
-    {TileKind::Coral, 3, true},
+    {TileKind::Water, 2, Shades::All},
+    {TileKind::WaterBlend, 1, Shades::AllButLast},   // shade n to n+1
+    {TileKind::Sky, 2, Shades::One},                  // upper and lower half of the sky
+    {TileKind::Rock, 16, Shades::All},
+    {TileKind::SlopeUp, 1, Shades::All},
+    {TileKind::SlopeDown, 1, Shades::All},
+    {TileKind::HalfRock, 4, Shades::All},
+    {TileKind::LowRock, 4, Shades::All},
+    {TileKind::Shelf, 4, Shades::All},
+    {TileKind::SandTop, 4, Shades::All},
+    {TileKind::Sand, 1, Shades::All},
+    {TileKind::Coral, 3, Shades::All},
+    {TileKind::Seaweed, 3, Shades::AllButLast},
+    {TileKind::Kelp, 2, Shades::AllButLast},
+    {TileKind::Anemone, 2, Shades::AllButLast},
+    {TileKind::Shell, 1, Shades::AllButLast},
+    {TileKind::OverhangL, 1, Shades::All},
+    {TileKind::OverhangR, 1, Shades::All},
+    {TileKind::Timber, 1, Shades::All},
+    {TileKind::Porthole, 1, Shades::All},
+    {TileKind::Beam, 1, Shades::All},
+    {TileKind::Cluster, 1, Shades::All},
 };
-constexpr int NUM_STATIC_TILES = 12;
+constexpr int NUM_STATIC_TILES = 22;
 static_assert(sizeof(STATIC_TILES) / sizeof(STATIC_TILES[0]) == NUM_STATIC_TILES, "static tile rows");
 
 // ---- drawing -----------------------------------------------------------------
@@ -151,6 +163,8 @@ int open_sides(const TileDef& d)
     case TileKind::SandTop:
         return OPEN_N | ((d.variant & 1) ? OPEN_W : 0) | ((d.variant & 2) ? OPEN_E : 0);
     case TileKind::Shell: return OPEN_N;
+    case TileKind::OverhangL: return OPEN_E | OPEN_S;
+    case TileKind::OverhangR: return OPEN_W | OPEN_S;
     case TileKind::Shelf:
         return OPEN_N | OPEN_S | ((d.variant & 1) ? OPEN_W : 0) | ((d.variant & 2) ? OPEN_E : 0);
     default: return 0;
@@ -172,7 +186,26 @@ bool trace_solid(cairo_t* cr, const TileDef& d)
         return true;
     case TileKind::Crystal:
     case TileKind::Sand:
+    case TileKind::Timber:
+    case TileKind::Porthole:
         rounded_box(cr, 0, 0, s, s, 0, 0, 0, 0);
+        return true;
+    case TileKind::OverhangL:
+        cairo_new_path(cr);
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, s, 0);
+        cairo_line_to(cr, 0, s);
+        cairo_close_path(cr);
+        return true;
+    case TileKind::OverhangR:
+        cairo_new_path(cr);
+        cairo_move_to(cr, 0, 0);
+        cairo_line_to(cr, s, 0);
+        cairo_line_to(cr, s, s);
+        cairo_close_path(cr);
+        return true;
+    case TileKind::Beam:
+        rounded_box(cr, 0, 0, s, BEAM_DEPTH, 0, 0, 0, 0);
         return true;
     case TileKind::SlopeUp:
         cairo_new_path(cr);
@@ -375,8 +408,10 @@ void draw_seaweed(Pixels& px, const TileDef& d)
 
 void draw_kelp(Pixels& px, const TileDef& d)
 {
-    // Phase 0..4 leans from one side to the other and back (ping-pong).
-    const double lean = (d.phase - 2) * 1.6;
+    // Phase 0..4 leans from one side to the other and back (ping-pong);
+    // still kelp in shallower water stands with a slight lean.
+    const bool still = d.shade != NUM_SHADES - 1;
+    const double lean = still ? 1.2 : (d.phase - 2) * 1.6;
     tall_half(px, d.shade, d.variant, [&](cairo_t* cr) {
         auto at = [&](double f) { return 8.0 + lean * f * f * 1.8; };
         const Rgb stalk = fog(rgb(0x7A7A2A), d.shade), leaf = fog(rgb(0x9C8E2E), d.shade);
@@ -674,6 +709,118 @@ void draw_sky(Pixels& px, const TileDef& d)
         }
 }
 
+// ---- the wreck ------------------------------------------------------------------
+
+const Rgb WOOD = rgb(0x8A6038), WOOD_DARK = rgb(0x3C2818), WOOD_LIGHT = rgb(0xB88A58);
+const Rgb IRON = rgb(0x5C6670), RUST = rgb(0x9A5430), BRASS = rgb(0xC8A040);
+constexpr int PLANK_H = 4;   // a hull plank is this many pixels tall
+
+// Sodden planks laid lengthways with dark seams and a nail at each end.
+void draw_timber(Pixels& px, const TileDef& d)
+{
+    for (int y = 0; y < TILE_SIZE; y++)
+        for (int x = 0; x < TILE_SIZE; x++) {
+            const int plank = y / PLANK_H;
+            const double grain = 0.5 + 0.5 * std::sin(x * 0.9 + plank * 2.3 + 1.5 * std::sin(y * 1.7 + plank));
+            Rgb c = mix(WOOD, WOOD_LIGHT, 0.35 * grain * (plank % 2 ? 0.6 : 1.0));
+            c = scale(c, 0.9 + 0.12 * noise(x, plank, 21));
+            if (y % PLANK_H == PLANK_H - 1) c = mix(c, WOOD_DARK, 0.75);       // seam
+            else if (y % PLANK_H == 0) c = mix(c, WOOD_LIGHT, 0.3);            // lit edge
+            const int butt = (plank * 7) % TILE_SIZE;                            // plank ends
+            if (x == butt && y % PLANK_H != PLANK_H - 1) c = mix(c, WOOD_DARK, 0.6);
+            if ((x == 2 || x == 13) && y % PLANK_H == 1) c = mix(c, rgb(0x30302C), 0.7);   // nails
+            if (noise(x, y, 22) > 0.94) c = mix(c, MOSS, 0.6);                 // weed growing on it
+            px[y * TILE_SIZE + x] = pack(fog(c, d.shade));
+        }
+}
+
+// An iron hull plate, streaked with rust, riveted at the corners, with a
+// round brass-rimmed porthole.
+void draw_porthole(Pixels& px, const TileDef& d)
+{
+    for (int y = 0; y < TILE_SIZE; y++)
+        for (int x = 0; x < TILE_SIZE; x++) {
+            Rgb c = scale(IRON, 0.92 + 0.1 * noise(x, y, 31));
+            const double streak = noise(x, 0, 32);
+            if (streak > 0.7 && y > 8 * noise(x, 1, 33)) c = mix(c, RUST, 0.45 * (streak - 0.7) / 0.3 + 0.2);
+            if (x == 0 || y == 0) c = mix(c, rgb(0x8C96A0), 0.5);
+            if (x == TILE_SIZE - 1 || y == TILE_SIZE - 1) c = mix(c, rgb(0x20262C), 0.6);
+            px[y * TILE_SIZE + x] = pack(fog(c, d.shade));
+        }
+    with_cairo(px, TILE_SIZE, [&](cairo_t* cr) {
+        set_rgb(cr, fog(rgb(0x20262C), d.shade));
+        for (double rx : {2.5, 13.5})
+            for (double ry : {2.5, 13.5}) {
+                cairo_arc(cr, rx, ry, 0.9, 0, 2 * PI);
+                cairo_fill(cr);
+            }
+        set_rgb(cr, fog(BRASS, d.shade));
+        cairo_arc(cr, 8, 8, 5.2, 0, 2 * PI);
+        cairo_fill(cr);
+        cairo_pattern_t* glass = cairo_pattern_create_radial(6.5, 6.5, 0.5, 8, 8, 4);
+        const Rgb g0 = fog(rgb(0x3C8C8C), d.shade), g1 = fog(rgb(0x0C2228), d.shade);
+        cairo_pattern_add_color_stop_rgb(glass, 0, g0.r / 255, g0.g / 255, g0.b / 255);
+        cairo_pattern_add_color_stop_rgb(glass, 1, g1.r / 255, g1.g / 255, g1.b / 255);
+        cairo_set_source(cr, glass);
+        cairo_arc(cr, 8, 8, 3.8, 0, 2 * PI);
+        cairo_fill(cr);
+        cairo_pattern_destroy(glass);
+        cairo_set_source_rgba(cr, 1, 1, 1, 0.7);
+        cairo_rectangle(cr, 6, 6, 1, 1);
+        cairo_fill(cr);
+    });
+}
+
+// A fallen beam: wood over the water, lit on top, dark underneath.
+void draw_beam(Pixels& px, const TileDef& d, const TileMask& m)
+{
+    for (int y = 0; y < TILE_SIZE; y++)
+        for (int x = 0; x < TILE_SIZE; x++) {
+            if (!mask_solid(m, x, y)) continue;
+            const double grain = 0.5 + 0.5 * std::sin(x * 0.8 + 2.0 * std::sin(y * 1.3));
+            Rgb c = mix(WOOD, WOOD_LIGHT, 0.3 * grain);
+            if (y == 0) c = mix(c, WOOD_LIGHT, 0.7);
+            else if (y == BEAM_DEPTH - 1) c = mix(c, WOOD_DARK, 0.8);
+            else if (y == BEAM_DEPTH - 2) c = mix(c, WOOD_DARK, 0.35);
+            if (x == 4 && y > 0 && y < BEAM_DEPTH - 1) c = mix(c, WOOD_DARK, 0.5);   // a joint
+            if (x == 11 && y == 2) c = rgb(0x30302C);                               // a bolt
+            px[y * TILE_SIZE + x] = pack(fog(c, d.shade));
+        }
+}
+
+// A cluster of glowing crystals growing out of a ledge into open water.
+void draw_cluster(Pixels& px, const TileDef& d)
+{
+    fill_water(px, d.shade);
+    with_cairo(px, TILE_SIZE, [&](cairo_t* cr) {
+        cairo_pattern_t* halo = cairo_pattern_create_radial(8, 12, 0, 8, 12, 9);
+        cairo_pattern_add_color_stop_rgba(halo, 0, 0.55, 0.9, 1.0, 0.45);
+        cairo_pattern_add_color_stop_rgba(halo, 1, 0.55, 0.9, 1.0, 0);
+        cairo_set_source(cr, halo);
+        cairo_paint(cr);
+        cairo_pattern_destroy(halo);
+        // Each shard: foot x, tip x, tip y, half width, and whether violet.
+        const double shards[][5] = {{4, 2.5, 6, 1.8, 1}, {8, 8.5, 1, 2.4, 0}, {11.5, 13.5, 5, 1.9, 0},
+                                    {6.5, 5.5, 9, 1.5, 0}, {10, 10.5, 9, 1.4, 1}};
+        for (auto& sh : shards) {
+            const double r = sh[4] ? 0.75 : 0.45, g = sh[4] ? 0.55 : 0.95, b = 1.0;
+            cairo_move_to(cr, sh[0] - sh[3], 16);
+            cairo_line_to(cr, sh[1] - sh[3] * 0.6, sh[2] + 2);
+            cairo_line_to(cr, sh[1], sh[2]);
+            cairo_line_to(cr, sh[1] + sh[3] * 0.6, sh[2] + 2);
+            cairo_line_to(cr, sh[0] + sh[3], 16);
+            cairo_close_path(cr);
+            cairo_set_source_rgba(cr, r, g, b, 1);
+            cairo_fill(cr);
+            cairo_move_to(cr, sh[0], 16);
+            cairo_line_to(cr, sh[1], sh[2]);
+            cairo_set_source_rgba(cr, 1, 1, 1, 0.6);
+            cairo_set_line_width(cr, 0.6);
+            cairo_stroke(cr);
+        }
+    });
+}
+
 Pixels draw_tile(const TileDef& d, const TileMask& m)
 {
     Pixels px{};
@@ -693,7 +840,13 @@ Pixels draw_tile(const TileDef& d, const TileMask& m)
     case TileKind::LowRock:
     case TileKind::Shelf:
     case TileKind::SandTop:
-    case TileKind::Sand: paint_solid(px, d, m); break;
+    case TileKind::Sand:
+    case TileKind::OverhangL:
+    case TileKind::OverhangR: paint_solid(px, d, m); break;
+    case TileKind::Timber: draw_timber(px, d); break;
+    case TileKind::Porthole: draw_porthole(px, d); break;
+    case TileKind::Beam: draw_beam(px, d, m); break;
+    case TileKind::Cluster: draw_cluster(px, d); break;
     case TileKind::Shell: draw_shell(px, d, m); break;
     case TileKind::Crystal: draw_crystal(px, d, m); break;
     case TileKind::Coral: draw_coral(px, d); break;
@@ -735,7 +888,7 @@ std::array<TileDef, NUM_TILES> tileset_layout()
         defs[next++] = d;
     };
     for (const StaticTile& s : STATIC_TILES) {
-        const int shades = s.per_shade ? (s.kind == TileKind::WaterBlend ? NUM_SHADES - 1 : NUM_SHADES) : 1;
+        const int shades = s.shades == Shades::One ? 1 : s.shades == Shades::All ? NUM_SHADES : NUM_SHADES - 1;
         for (int v = 0; v < s.variants; v++)
             for (int sh = 0; sh < shades; sh++)
                 place(TileDef{s.kind, uint8_t(v), uint8_t(sh), 0});
