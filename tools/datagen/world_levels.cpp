@@ -70,16 +70,60 @@ std::string where(int level, int row, int col)
 constexpr int SHALLOW_ROWS = 8;
 constexpr int DEEP_ROWS = 16;
 
-// Water shade of a tile row.  Deeper levels turn dark sooner.
+// Water shade of a tile row.  Deeper levels turn dark sooner: one curve
+// per level, from a slow fall (the sunlit reef) to a plunge (the trench).
+constexpr double SHADE_CURVE[] = {1.5, 1.3, 1.05, 0.8, 0.55};
+static_assert(sizeof(SHADE_CURVE) / sizeof(SHADE_CURVE[0]) == NUM_LEVELS, "one curve per level");
+
 int shade_of_row(int level, int row)
 {
     if (row < SHALLOW_ROWS) return 0;
     if (row >= MAP_ROWS - DEEP_ROWS) return NUM_SHADES - 1;
     const double span = MAP_ROWS - DEEP_ROWS - SHALLOW_ROWS;
     const double f = (row - SHALLOW_ROWS) / span;
-    const double gamma = 1.35 - 0.15 * (level - 1);
-    const int s = int(std::pow(f, gamma) * (NUM_SHADES - 1) + 0.5);
+    const int s = int(std::pow(f, SHADE_CURVE[level - 1]) * (NUM_SHADES - 1) + 0.5);
     return s < 0 ? 0 : s > NUM_SHADES - 1 ? NUM_SHADES - 1 : s;
+}
+
+// The water darkens across one row of tiles (a blend row).  Plants, slabs
+// and crystals are drawn over water of one shade, so they would stand in a
+// box there; the change is moved up a few rows to a row that holds only
+// water and solid rock.
+constexpr int BLEND_SEARCH = 4;   // rows a change of shade may move up
+
+bool fine_on_blend(char ch)
+{
+    return std::strchr(".#x=PO", ch) != nullptr;
+}
+
+struct RowShades {
+    int shade[MAP_ROWS];
+    bool blend[MAP_ROWS];   // the row darkens into the next shade
+};
+
+RowShades row_shades(const LevelText& lv)
+{
+    RowShades s{};
+    for (int r = 0; r < MAP_ROWS; r++)
+        s.shade[r] = shade_of_row(lv.number, r);
+    auto plain = [&](int r) {
+        for (char ch : lv.rows[r])
+            if (!fine_on_blend(ch)) return false;
+        return true;
+    };
+    for (int r = 0; r + 1 < MAP_ROWS; r++) {
+        if (s.shade[r + 1] <= s.shade[r]) continue;
+        int pick = r;
+        for (int q = r; q >= r - BLEND_SEARCH && q >= SHALLOW_ROWS && s.shade[q] == s.shade[r] && !s.blend[q]; q--)
+            if (plain(q)) {
+                pick = q;
+                break;
+            }
+        for (int q = pick + 1; q <= r; q++)
+            s.shade[q] = s.shade[r + 1];
+        s.blend[pick] = true;
+    }
+    return s;
 }
 
 // Which sides of the tile for character ch are a full solid edge.
@@ -140,11 +184,11 @@ constexpr double SPECK_CHANCE = 0.12;
 constexpr int SURFACE_VARIANTS = 4, CAUSTIC_VARIANTS = 3, RAY_VARIANTS = 4, CORAL_VARIANTS = 3;
 constexpr int KELP_LAST_PHASE = 4;
 
-int choose_tile(const LevelText& lv, const TileSet& ts, int r, int c)
+int choose_tile(const LevelText& lv, const RowShades& shades, const TileSet& ts, int r, int c)
 {
     const Grid g{lv};
     const char ch = g.at(r, c);
-    const int shade = shade_of_row(lv.number, r);
+    const int shade = shades.shade[r];
     const std::string loc = where(lv.number, r, c);
     const uint32_t hash = cell_hash(lv.number, r, c);
     auto ends = [&](char same) {
@@ -171,8 +215,7 @@ int choose_tile(const LevelText& lv, const TileSet& ts, int r, int c)
     case ':': shallow_only("sunlit water"); return picture(ts, TileKind::Caustic, c % CAUSTIC_VARIANTS, 0, 0, loc);
     case '|': shallow_only("a light shaft"); return picture(ts, TileKind::LightRay, c % RAY_VARIANTS, 0, 0, loc);
     case '.': {
-        const int below = r + 1 < MAP_ROWS ? shade_of_row(lv.number, r + 1) : shade;
-        if (below > shade)
+        if (shades.blend[r])
             return picture(ts, TileKind::WaterBlend, 0, shade, 0, loc);
         const bool speck = (hash & 0xFFFF) < SPECK_CHANCE * 0x10000;
         return picture(ts, TileKind::Water, speck ? 1 : 0, shade, 0, loc);
@@ -280,9 +323,10 @@ CompiledLevel compile_level(const LevelText& lv, const TileSet& ts)
     out.number = lv.number;
     out.tiles.resize(MAP_ROWS * MAP_COLS);
     out.hmap.assign(HMAP_FILE_BYTES, 0);
+    const RowShades shades = row_shades(lv);
     for (int r = 0; r < MAP_ROWS; r++)
         for (int c = 0; c < MAP_COLS; c++) {
-            const int t = choose_tile(lv, ts, r, c);
+            const int t = choose_tile(lv, shades, ts, r, c);
             out.tiles[r * MAP_COLS + c] = uint16_t(t);
             const TileMask& m = ts.masks[t];
             for (int y = 0; y < TILE_SIZE; y++)
