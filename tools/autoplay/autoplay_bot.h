@@ -1,0 +1,81 @@
+// autoplay_bot.h -- a bot that climbs a level the way a skilled player
+// would: it watches the hero, the bubbles and the rock, and each frame
+// picks the keys for the coming frame.
+//
+// The bot never writes the game's state.  It keeps its own small model of
+// the hero and the bubbles (how they move, ride, wear, burst and bump into
+// rock) and tries a few hundred short plans on copies of that model:
+// "wait t frames, jump, steer towards x".  The plan that leaves the hero
+// highest wins; only its first frame is played, and the bot plans again
+// on the next frame from what the game really shows.
+#pragma once
+
+#include "bulles.h"
+#include "fixed.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Keys held during one frame.
+struct BotKeys {
+    bool left = false;
+    bool right = false;
+    bool jump = false;
+};
+
+// The bot's copy of one bubble.
+struct BotBubble {
+    fixed_t x, y, inc_y, acc_y;
+    int16_t life;   // frames it can still carry the hero; 0 = gone or bursting
+    uint16_t size;
+};
+
+// The bot's copy of the moment of play it plans from.
+struct BotModel {
+    fixed_t x, y, inc_y;   // the hero, as player_x, player_y, player_inc_y
+    uint8_t supported;     // flag_player_bulle
+    uint8_t latch;         // flag_player_jump
+    int8_t ride;           // bubble under him (pt_player_bulle), -1 = none
+    int32_t offset;        // offset_map_y
+    bool won;              // a bubble he rides reached the top band
+    BotBubble b[NB_BULLES];
+};
+
+// The model taken from the running game, between two frames.
+BotModel bot_model_from_game();
+// One frame of play in the model, with these keys held.
+void bot_model_step(BotModel& m, const BotKeys& keys);
+
+// The keys for the coming frame of the running game.
+BotKeys bot_decide();
+
+// Holds keys in the running game by pushing SDL key events, and writes
+// every press and release as a line of a runner script.
+class BotHand {
+public:
+    void hold(long frame, const BotKeys& keys);
+    const std::vector<std::string>& script() const { return lines_; }
+    void note(const std::string& line) { lines_.push_back(line); }
+
+private:
+    void set(long frame, bool& held, bool want, int key, const char* name);
+    BotKeys held_;
+    std::vector<std::string> lines_;
+};
+
+// What one autoplayed level gave.
+struct AutoplayResult {
+    long frames = 0;          // frames of play, the get-ready pause included
+    bool surfaced = false;    // the level ended at the surface
+    std::string final_line;   // the runner's final line for these frames
+    std::vector<std::string> script; // the runner script that replays it
+};
+
+// Plays level `level` of a new game started with `seed` from the title
+// screen, until the hero surfaces or `max_frames` frames have been played.
+// The working directory must hold the game's data; SDL must not be started.
+AutoplayResult autoplay_level(int level, unsigned seed, long max_frames);
+
+// The runner's final line for the game as it stands after `frames` frames.
+std::string runner_final_line(long frames);
