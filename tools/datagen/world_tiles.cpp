@@ -715,21 +715,25 @@ const Rgb WOOD = rgb(0x8A6038), WOOD_DARK = rgb(0x3C2818), WOOD_LIGHT = rgb(0xB8
 const Rgb IRON = rgb(0x5C6670), RUST = rgb(0x9A5430), BRASS = rgb(0xC8A040);
 constexpr int PLANK_H = 4;   // a hull plank is this many pixels tall
 
-// Sodden planks laid lengthways with dark seams and a nail at each end.
+// Sodden planks laid lengthways: each plank its own tone, grain running
+// along it, a thin dark seam under it, and now and then a butt joint with
+// its two nails.
 void draw_timber(Pixels& px, const TileDef& d)
 {
+    constexpr int PLANKS = TILE_SIZE / PLANK_H;
     for (int y = 0; y < TILE_SIZE; y++)
         for (int x = 0; x < TILE_SIZE; x++) {
-            const int plank = y / PLANK_H;
-            const double grain = 0.5 + 0.5 * std::sin(x * 0.9 + plank * 2.3 + 1.5 * std::sin(y * 1.7 + plank));
-            Rgb c = mix(WOOD, WOOD_LIGHT, 0.35 * grain * (plank % 2 ? 0.6 : 1.0));
-            c = scale(c, 0.9 + 0.12 * noise(x, plank, 21));
-            if (y % PLANK_H == PLANK_H - 1) c = mix(c, WOOD_DARK, 0.75);       // seam
-            else if (y % PLANK_H == 0) c = mix(c, WOOD_LIGHT, 0.3);            // lit edge
-            const int butt = (plank * 7) % TILE_SIZE;                            // plank ends
-            if (x == butt && y % PLANK_H != PLANK_H - 1) c = mix(c, WOOD_DARK, 0.6);
-            if ((x == 2 || x == 13) && y % PLANK_H == 1) c = mix(c, rgb(0x30302C), 0.7);   // nails
-            if (noise(x, y, 22) > 0.94) c = mix(c, MOSS, 0.6);                 // weed growing on it
+            const int plank = y / PLANK_H, in = y % PLANK_H;
+            const double tone = 0.82 + 0.3 * noise(plank, 0, 23);
+            const double grain = noise(x / 5, y, 24) * 0.5 + 0.5 * std::sin(x * 0.35 + y * 2.1 + plank);
+            Rgb c = scale(mix(WOOD, WOOD_LIGHT, 0.25 * grain), tone);
+            if (in == PLANK_H - 1) c = mix(c, WOOD_DARK, 0.55);        // seam
+            else if (in == 0) c = mix(c, WOOD_LIGHT, 0.2);             // lit edge
+            const bool butt = plank == 1 || plank == PLANKS - 1;
+            const int butt_x = plank == 1 ? 5 : 12;
+            if (butt && x == butt_x && in != PLANK_H - 1) c = mix(c, WOOD_DARK, 0.5);
+            if (butt && (x == butt_x - 1 || x == butt_x + 1) && in == 1) c = mix(c, rgb(0x30302C), 0.6);
+            if (noise(x, y, 22) > 0.95) c = mix(c, MOSS, 0.5);           // weed growing on it
             px[y * TILE_SIZE + x] = pack(fog(c, d.shade));
         }
 }
