@@ -133,7 +133,14 @@ struct LevelCase {
 };
 
 const LevelCase LEVEL_CASES[] = {
-    {1, 1}, // the gentle one: long open stretches, wide ledges
+    {1, 1}, // long open stretches, wide ledges
+    {2, 1}, // a shelf across most of the width, one way round it
+    {3, 1}, // floating slabs, the hidden passage's wall
+    {4, 1}, // spires and a bar with two gaps, one of them a dead end
+    {5, 1}, // the shortest-lived bubbles
+    {1, 7}, // other seeds: other bubbles, same levels
+    {4, 2},
+    {5, 2},
 };
 
 class AutoplayLevel : public ::testing::TestWithParam<LevelCase> {};
@@ -168,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoplayLevel, ::testing::ValuesIn(LEVEL_CASES)
                          });
 
 // Levels with a recording kept in tests/replays, as levelN.vps.
-const int KEPT_REPLAYS[] = {1};
+const int KEPT_REPLAYS[] = {1, 2, 3, 4, 5};
 
 // The recordings kept with the tests still replay to their recorded end
 // (the hero at the surface spot); see the top of this file to re-record.

@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -46,7 +47,13 @@ constexpr int FLOOR_WAIT = 90;     // frames he may wait on a floor for a bubble
 constexpr double TIME_COST = 0.5;  // px of height a frame of waiting is worth
 constexpr double FLOOR_COST = 24;  // px: a floor is a dead end until a bubble comes
 constexpr double FALL_COST = 160;  // px: still falling when the plan runs out
+// The way map of the hero's places, x from WAY_X0 to WAY_X1, y from 0 to WAY_Y1.
+constexpr int WAY_X0 = -BODY_LEFT, WAY_X1 = MAP_W - BODY_LEFT - BODY_FEET_W, WAY_Y1 = MAP_H - PLAYER_H;
+constexpr int WAY_GOAL_Y = 136;     // px: riding a bubble in the top band, he is this high
+constexpr uint32_t WAY_UP = 2, WAY_DOWN = 1, WAY_SIDE = 2; // costs of a pixel's step
+constexpr double WAY_BLOCKED = 400; // px added where the map says he cannot be
 constexpr double WIN = -1e6;       // a plan that reaches the surface
+constexpr double STRANDED = 1e6;   // a plan that starts the glide without him
 constexpr int GRID_STEP = 24;      // px between the x targets tried across the map
 constexpr int NO_JUMP = -1, NO_MOVE = -1;
 
@@ -173,8 +180,10 @@ void move_bubbles(BotModel& m)
             continue;
         if (i != m.ride)
             b.life = 0; // bursts in the top band
-        else
+        else if (m.supported == 1)
             m.won = true; // the glide to the surface begins
+        else
+            m.stranded = true; // the glide begins without him on the bubble
     }
 }
 
@@ -204,6 +213,93 @@ BotKeys plan_keys(const Plan& p, const BotModel& m, int t, bool jumped, bool lan
     return k;
 }
 
+// The way up: for every place the hero's body fits, how far he still is
+// from the top band, counting each pixel up as WAY_UP, down as WAY_DOWN and
+// sideways as WAY_SIDE, through water only.  It is what a player who knows
+// the level sees: a pocket under an overhang is farther from the surface
+// than its height says, the way round it is nearer.
+struct WayMap {
+    int level = 0;
+    std::vector<uint32_t> cost; // [x - WAY_X0][y], UINT32_MAX where he does not fit
+
+    uint32_t at(int x, int y) const
+    {
+        if (x < WAY_X0 || x > WAY_X1 || y < 0 || y > WAY_Y1)
+            return UINT32_MAX;
+        return cost[size_t(x - WAY_X0) * (WAY_Y1 + 1) + size_t(y)];
+    }
+};
+
+WayMap way;
+
+void build_way_map()
+{
+    // Solid pixels summed over rectangles, to test the body's 12 x 22 box.
+    const int W = MAP_W + 1, H = MAP_H + 1;
+    std::vector<int> sum(size_t(W) * H, 0);
+    for (int y = 0; y < MAP_H; y++)
+        for (int x = 0; x < MAP_W; x++)
+            sum[size_t(y + 1) * W + x + 1] = hmap_solid(x, y) + sum[size_t(y) * W + x + 1] +
+                                             sum[size_t(y + 1) * W + x] - sum[size_t(y) * W + x];
+    auto fits = [&](int px, int py) {
+        const int x0 = px + BODY_LEFT, x1 = x0 + BODY_FEET_W, y0 = py, y1 = py + PLAYER_H;
+        if (x0 < 0 || x1 > MAP_W || y0 < 0 || y1 > MAP_H)
+            return false;
+        return sum[size_t(y1) * W + x1] - sum[size_t(y0) * W + x1] - sum[size_t(y1) * W + x0] +
+                   sum[size_t(y0) * W + x0] == 0;
+    };
+    const int nx = WAY_X1 - WAY_X0 + 1, ny = WAY_Y1 + 1;
+    way.cost.assign(size_t(nx) * ny, UINT32_MAX);
+    std::vector<uint8_t> open(size_t(nx) * ny);
+    for (int i = 0; i < nx; i++)
+        for (int y = 0; y < ny; y++)
+            open[size_t(i) * ny + y] = fits(i + WAY_X0, y);
+    // Dijkstra backwards from the top band, with buckets (small whole costs).
+    std::vector<std::vector<uint32_t>> bucket(1);
+    for (int i = 0; i < nx; i++)
+        for (int y = 0; y <= WAY_GOAL_Y; y++)
+            if (open[size_t(i) * ny + y]) {
+                way.cost[size_t(i) * ny + y] = 0;
+                bucket[0].push_back(uint32_t(i) * ny + y);
+            }
+    for (size_t c = 0; c < bucket.size(); c++) {
+        for (size_t k = 0; k < bucket[c].size(); k++) {
+            const uint32_t n = bucket[c][k];
+            if (way.cost[n] != c)
+                continue;
+            const int i = int(n / ny), y = int(n % ny);
+            // Places from which one step leads here, and that step's cost.
+            const struct {
+                int di, dy;
+                uint32_t w;
+            } from[4] = {{0, 1, WAY_UP}, {0, -1, WAY_DOWN}, {1, 0, WAY_SIDE}, {-1, 0, WAY_SIDE}};
+            for (const auto& f : from) {
+                const int fi = i + f.di, fy = y + f.dy;
+                if (fi < 0 || fi >= nx || fy < 0 || fy >= ny)
+                    continue;
+                const size_t m = size_t(fi) * ny + fy;
+                if (!open[m] || way.cost[m] <= c + f.w)
+                    continue;
+                way.cost[m] = uint32_t(c + f.w);
+                if (bucket.size() <= c + f.w)
+                    bucket.resize(c + f.w + 1);
+                bucket[c + f.w].push_back(uint32_t(m));
+            }
+        }
+        std::vector<uint32_t>().swap(bucket[c]);
+    }
+    way.level = num_map;
+}
+
+// How far the hero of the model is from the surface, in px of climb.
+double way_left(const BotModel& m)
+{
+    const uint32_t c = way.at(hero_px(m), hero_py(m));
+    if (c == UINT32_MAX)
+        return hero_py(m) + WAY_BLOCKED; // a place the free-body test refuses
+    return double(c) / WAY_UP;
+}
+
 // How good it is to be where the model stands at frame t, following the
 // game with no keys from there: the height he reaches on what carries him
 // next, plus the time it took; lower is better.
@@ -213,16 +309,20 @@ double settle(BotModel m, int t)
     while (t < SIM_MAX) {
         if (m.won)
             return WIN + t;
+        if (m.stranded)
+            return STRANDED;
         if (riding(m) >= 0) {
-            int16_t best = hero_py(m);
+            double best = way_left(m);
             int best_t = t;
             while (riding(m) >= 0 && t < SIM_MAX) {
                 bot_model_step(m, none);
                 t++;
                 if (m.won)
                     return WIN + t;
-                if (hero_py(m) < best) {
-                    best = hero_py(m);
+                if (m.stranded)
+                    return STRANDED;
+                if (way_left(m) < best) {
+                    best = way_left(m);
                     best_t = t;
                 }
             }
@@ -230,21 +330,22 @@ double settle(BotModel m, int t)
         }
         if (m.supported == 1) { // a floor: wait there for a bubble
             const int16_t floor_y = hero_py(m);
+            const double floor_way = way_left(m);
             const int until = t + FLOOR_WAIT;
             while (t < until && t < SIM_MAX) {
                 bot_model_step(m, none);
                 t++;
-                if (riding(m) >= 0)
+                if (m.won || m.stranded || riding(m) >= 0)
                     return settle(m, t);
                 if (m.supported == 0 && hero_py(m) > floor_y + PLAYER_H)
                     return settle(m, t); // he slid off
             }
-            return floor_y + TIME_COST * t + FLOOR_COST;
+            return floor_way + TIME_COST * t + FLOOR_COST;
         }
         bot_model_step(m, none);
         t++;
     }
-    return hero_py(m) + FALL_COST + TIME_COST * t;
+    return way_left(m) + FALL_COST + TIME_COST * t;
 }
 
 double evaluate(const BotModel& start, const Plan& p)
@@ -260,6 +361,8 @@ double evaluate(const BotModel& start, const Plan& p)
         bot_model_step(m, k);
         if (m.won)
             return WIN + t;
+        if (m.stranded)
+            return STRANDED;
         if (k.jump && latch == 0 && m.latch == 1)
             jumped = true;
         else if (jumped && m.supported == 1)
@@ -289,6 +392,7 @@ BotModel bot_model_from_game()
     m.ride = -1;
     m.offset = offset_map_y;
     m.won = flag_player_no_move != 0;
+    m.stranded = false;
     for (int i = 0; i < NB_BULLES; i++) {
         const sBulle& s = tab_bulles[i];
         BotBubble& b = m.b[i];
@@ -307,7 +411,7 @@ BotModel bot_model_from_game()
 void bot_model_step(BotModel& m, const BotKeys& keys)
 {
     move_bubbles(m);
-    if (m.won)
+    if (m.won || m.stranded)
         return;
     int16_t support = PLAYER_NO_SUPPORT;
     const int16_t old_x = hero_px(m);
@@ -352,15 +456,23 @@ BotKeys bot_decide()
 {
     if (timer_get_ready != 0 || flag_player_no_move != 0 || flag_bonus_endlevel != 0 || flag_secret != 0)
         return BotKeys{};
+    if (way.level != num_map)
+        build_way_map();
     const BotModel m = bot_model_from_game();
 
-    // Where to walk or steer to: under each bubble's top, and across the map.
-    int targets[NB_BULLES + MAP_W / GRID_STEP + 2];
+    // Where to walk or steer to: the middle and both ends of each bubble's
+    // top (the hero's middle probe over its middle, his left probe over its
+    // last column, his right probe over its first), and across the map.
+    int targets[3 * NB_BULLES + MAP_W / GRID_STEP + 2];
     int nt = 0;
     targets[nt++] = NO_MOVE;
-    for (const BotBubble& b : m.b)
-        if (b.life > 0)
-            targets[nt++] = fix_px(b.x) + SURFACE_W[b.size] / 2 - PROBES[2];
+    for (const BotBubble& b : m.b) {
+        if (b.life <= 0)
+            continue;
+        targets[nt++] = fix_px(b.x) + SURFACE_W[b.size] / 2 - PROBES[2];
+        targets[nt++] = fix_px(b.x) + SURFACE_W[b.size] - 1 - PROBES[0];
+        targets[nt++] = fix_px(b.x) - PROBES[1];
+    }
     for (int x = 0; x + PLAYER_H <= MAP_W; x += GRID_STEP)
         targets[nt++] = x;
 
@@ -440,6 +552,8 @@ AutoplayResult autoplay_level(int level, unsigned seed, long max_frames)
     while (frame < max_frames && level_running() && flag_bonus_endlevel == 0) {
         hand.hold(frame, bot_decide());
         game_frame();
+        res.hero_x.push_back(fix_px(player_x));
+        res.hero_y.push_back(fix_px(player_y));
         frame++;
     }
     res.frames = frame;

@@ -39,6 +39,8 @@ struct BotModel {
     int8_t ride;           // bubble under him (pt_player_bulle), -1 = none
     int32_t offset;        // offset_map_y
     bool won;              // a bubble he rides reached the top band
+    bool stranded;         // the glide began with him off its bubble: steering
+                           // is off for good and the level can no longer end
     BotBubble b[NB_BULLES];
 };
 
@@ -70,6 +72,7 @@ struct AutoplayResult {
     bool surfaced = false;    // the level ended at the surface
     std::string final_line;   // the runner's final line for these frames
     std::vector<std::string> script; // the runner script that replays it
+    std::vector<int16_t> hero_x, hero_y; // px, after each frame
 };
 
 // Plays level `level` of a new game started with `seed` from the title

@@ -19,6 +19,7 @@ static const char USAGE[] =
     "  --seed N        random seed (default 1)\n"
     "  --frames N      give up after N frames of play (default 3000)\n"
     "  --record FILE   write the keys pressed as a vp_run script\n"
+    "  --trace N       print the hero's place every N frames\n"
     "\n"
     "Prints the runner's final line for the frames played, then\n"
     "  surfaced=0|1 frames=N\n"
@@ -46,7 +47,7 @@ int main(int argc, char** argv)
 {
     const char* data = nullptr;
     const char* record = nullptr;
-    long level = 1, seed = 1, frames = 3000;
+    long level = 1, seed = 1, frames = 3000, trace = 0;
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
         if (a == "--help" || a == "-h") {
@@ -65,6 +66,8 @@ int main(int argc, char** argv)
         else if (a == "--seed" && parse_long(v, &seed))
             ;
         else if (a == "--frames" && parse_long(v, &frames) && frames >= 0)
+            ;
+        else if (a == "--trace" && parse_long(v, &trace) && trace > 0)
             ;
         else
             usage_error("bad option " + a + " " + v);
@@ -91,6 +94,8 @@ int main(int argc, char** argv)
             std::fprintf(out, "%s\n", line.c_str());
         std::fclose(out);
     }
+    for (long f = 0; trace > 0 && f < long(r.hero_y.size()); f += trace)
+        std::printf("frame %ld: hero %d,%d\n", f, r.hero_x[f], r.hero_y[f]);
     std::printf("%s\nsurfaced=%d frames=%ld\n", r.final_line.c_str(), r.surfaced ? 1 : 0, r.frames);
     std::fflush(stdout);
     // Straight out: the game's own exit handlers would print nothing more.
