@@ -340,7 +340,11 @@ void move_bulles()
         }
         if (yb >= TOP_BAND || b.pop != 0)
             continue;
-        if (&b != pt_player_bulle) {
+        // The glide takes the hero only if he stood on this bubble in the
+        // last frame: one he merely passed over in a jump would start a
+        // glide without him and leave him steering-less for good.
+        const bool carries = &b == pt_player_bulle && (flag_player_no_move != 0 || flag_player_bulle == 1);
+        if (!carries) {
             burst_with_pop(b);
             continue;
         }

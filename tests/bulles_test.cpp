@@ -127,17 +127,24 @@ TEST(Bulles, BubblesInTheTopBandBurstUnlessTheyCarryTheHero)
 {
     struct Case {
         int y;
-        bool heros;
+        bool heros;  // found under him by the last contact test
+        bool stands; // and he stood on it
         bool bursts;
     };
-    const Case cases[] = {{159, false, true}, {160, false, false}, {100, false, true}, {159, true, false}};
+    const Case cases[] = {
+        {159, false, false, true}, {160, false, false, false}, {100, false, false, true},
+        {159, true, true, false},
+        {159, true, false, true}, // only passing over it in a jump: no glide without him
+    };
     for (const Case& c : cases) {
         hero_world(100, 100);
         offset_map_y = 0;
         sBulle& b = hero_bubble(0, 0, 100, c.y, 20);
         pt_player_bulle = c.heros ? &b : nullptr;
+        flag_player_bulle = c.stands ? 1 : 0;
         move_bulles();
         EXPECT_EQ(b.pop == 1 && b.life == 0, c.bursts) << "y " << c.y;
+        EXPECT_EQ(flag_player_no_move, c.heros && c.stands ? 1 : 0) << "the glide starts only under him";
         EXPECT_EQ(hero_sounds(), c.bursts ? std::vector<std::string>{"pop"} : std::vector<std::string>{});
     }
 }
@@ -365,6 +372,7 @@ sBulle& glide_world(int x, int y, int bubble_y)
     offset_map_y = 0;
     sBulle& b = hero_bubble(0, 3, x - 4, bubble_y, 10);
     pt_player_bulle = &b;
+    flag_player_bulle = 1; // he stands on it
     return b;
 }
 
