@@ -34,8 +34,8 @@ static constexpr int START_LIVES = 3;
 void game_startup(unsigned seed)
 {
     std::srand(seed);
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0)
-        std::exit(0); // as the handheld always did: no SDL, no game, no message
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) // no game at all: say so, and fail
+        ComplainAndExit(nullptr, false);
     std::atexit(SDL_Quit);
     std::printf("SDL Succesfully initialized\n");
     if (Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_CHUNK) == -1)

@@ -23,7 +23,8 @@ extern Mix_Chunk* jump_sound;
 extern Mix_Chunk* pop_sound;
 
 // Start-up: seeds rand() with `seed`, starts SDL, audio, the sounds and
-// the display.  Exits 0 at once when SDL cannot start at all.
+// the display.  Ends the program with a "Problem" line and status 1 when
+// SDL cannot start at all.
 void game_startup(unsigned seed);
 // Shows "menu.bmp" and waits for the start key (or a quit event).
 void title_screen();

@@ -167,6 +167,12 @@ TEST(GameData, StartupMessagesAndQuitting)
     EXPECT_EQ(r.out.rfind("SDL Succesfully initialized\nSons chargés\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("frames=11 "), std::string::npos) << r.out;
 
+    // No display at all: a failure, said as one.
+    r = run("SDL_VIDEODRIVER=nosuchdriver SDL_AUDIODRIVER=dummy timeout 30 " + std::string(VP_RUN) + " --data " +
+            DATA_DIR + " --frames 5");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("Problem: ", 0), 0u) << r.err;
+
     // ESC at the title does nothing; a quit event there starts a game.
     r = play(DATA_DIR, 500, script("0 down ESCAPE\n0 up ESCAPE\n0 quit\n5 quit\n"));
     EXPECT_EQ(r.status, 0);
