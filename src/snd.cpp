@@ -15,6 +15,7 @@ static Mix_Chunk* load_effect(const char* name)
 
 int load_sounds()
 {
+    // Both messages end without a line feed: the next output goes on after them.
     VorevaPellu_musique = Mix_LoadMUS("VorevaPellu.wav");
     if (!VorevaPellu_musique)
         std::printf("Erreur lors du chargement d'une musique");
