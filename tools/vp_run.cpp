@@ -3,6 +3,7 @@
 // can (no 40 ms sleep), and saves chosen frames as PNG pictures of exactly
 // what the display showed.  Tests, replays and reviewers use it; the game
 // itself takes no options.
+#include "cli.h"
 #include "Voreva_Pellu.h"
 #include "controls.h"
 #include "game.h"
@@ -62,17 +63,6 @@ static size_t next_event;
 {
     std::fprintf(stderr, "vp_run: %s\n\n%s", message.c_str(), USAGE);
     std::exit(2);
-}
-
-static bool parse_long(const char* text, long* out)
-{
-    char* end;
-    errno = 0;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != 0)
-        return false;
-    *out = v;
-    return true;
 }
 
 static SDLKey key_named(const std::string& name)

@@ -1,6 +1,7 @@
 // autoplay_main.cpp -- the autoplay tool: the bot plays one level of a
 // new game, headless, and writes the keys it pressed as a runner script
 // that vp_run replays into exactly the same game.
+#include "cli.h"
 #include "autoplay_bot.h"
 
 #include <cstdio>
@@ -31,16 +32,6 @@ static const char USAGE[] =
 {
     std::fprintf(stderr, "autoplay: %s\n%s", what.c_str(), USAGE);
     std::exit(64);
-}
-
-static bool parse_long(const char* text, long* out)
-{
-    char* end;
-    const long v = std::strtol(text, &end, 10);
-    if (*text == 0 || *end != 0)
-        return false;
-    *out = v;
-    return true;
 }
 
 int main(int argc, char** argv)
