@@ -91,6 +91,7 @@ void init_level()
 {
     init_entities();
     load_map(num_map);
+    init_ents_level();
     init_bulles();
     init_player();
     timer_get_ready = GET_READY_FRAMES;
@@ -105,6 +106,7 @@ void init_level()
 void game_frame()
 {
     process_controls();
+    test_endgame();
     if (flag_ingame != 0) {
         gere_secret_bonus();
         anim_tiles();
@@ -135,7 +137,10 @@ void game_frame()
         draw_score();
         draw_lives();
     }
-    if (flag_ingame != 0) { // read again: the level end may clear it
+    aff_bonus_endlevel(); // whatever the flags: it also ends the game
+    if (flag_ingame != 0) { // read again: the end of the game clears it
+        anim_perles();
+        gere_ents();
         aff_bulles();
         anim_player();
         aff_player();
@@ -143,6 +148,7 @@ void game_frame()
         aff_txt_oxygen_low();
         aff_txt_secret_bonus();
         aff_spr_bonus();
+        gere_oxygene();
     }
     flip();
 }

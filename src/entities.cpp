@@ -1,10 +1,18 @@
-// entities.cpp -- creatures and collectibles, animation sequences, pop-ups.
+// entities.cpp -- creatures and collectibles: the table, the level lists,
+// every behaviour, the pick-ups and the score pop-ups; the animation
+// sequences they play.
+//
+// Each frame gere_ents walks the table in order; every live entity near
+// the view runs its behaviour (which moves, animates and draws it) and is
+// then tested against the hero.  Entities that share a working slot share
+// its state, and entities that play the same sequence share its stepping.
 #include "entities.h"
 
 #include "Voreva_Pellu.h"
 #include "game.h"
 #include "gfx.h"
 #include "maps.h"
+#include "player.h"
 #include "snd.h"
 
 #include <cstdio>
@@ -16,6 +24,11 @@ sSprBonus tab_spr_bonus[NB_SPR_BONUS];
 int16_t baleine_x = -1; // no whale until an entity pass handles one
 int16_t baleine_y;
 int16_t baleine_dir = 1;
+sEntity tab_ents[NB_ENTS];
+uint16_t nb_ents;
+sEntData ent_datas[NB_ENT_DATAS];
+int16_t tab_anim_perles[NB_ANIM_PERLES]; // zeros at start, never cleared
+uint8_t flag_requin_attaque;
 
 static constexpr int SEQ_END = -1;
 static constexpr int SEQ_DELAY = 0;     // word: extra calls a frame stays
@@ -40,11 +53,341 @@ const int16_t tab_spr_val_bonus[16] = {
 static_assert(sizeof(tab_spr_val_bonus) / sizeof(tab_spr_val_bonus[0]) == (NB_BONUS_KINDS - 1) * BONUS_PHASES,
               "4 phases of each pop-up kind");
 
+// ---- working data --------------------------------------------------------
+
+namespace {
+
+// A swordfish or shark, at rest and about to swim left (state 1).
+constexpr sEntData swimmer(double x_acc, double y_acc, double x_limit)
+{
+    return {{0, FIX(x_acc), FIX(-2.0), FIX(y_acc), FIX(x_limit), FIX(2.0), 0, 1, 0}};
+}
+constexpr sEntData jellyfish(double y_speed, int seq)
+{
+    return {{FIX(y_speed), FIX(0.125), FIX(-y_speed), seq}};
+}
+constexpr sEntData whale(double x_speed, int seq)
+{
+    return {{FIX(x_speed), 0, seq}};
+}
+// Eels come in pairs: one from the left, its partner from the right 40 px higher.
+constexpr sEntData eel_from_left(int restart_y)
+{
+    return {{FIX(1.0), 0x0B00, FIX(2.0), -0x0800, FIX(-48.0), px_fix(restart_y), FIX(1.0), FIX(2.0),
+             SEQ_EEL_LEFT_CALM, SEQ_EEL_LEFT_CALM + 1, 0}};
+}
+constexpr sEntData eel_from_right(int restart_y)
+{
+    return {{FIX(-1.0), -0x0E00, FIX(2.0), -0x0800, FIX(320.0), px_fix(restart_y), FIX(-1.0), FIX(2.0),
+             SEQ_EEL_RIGHT_CALM, SEQ_EEL_RIGHT_CALM + 1, 0}};
+}
+// Plain integers: steps each way, next action (0 never, 1 right, 2 left), idle frames.
+constexpr sEntData crab(int steps, int next_action, int idle_frames)
+{
+    return {{SEQ_CRAB_IDLE, 0, 0, 0, 0, steps, next_action, idle_frames}};
+}
+constexpr sEntData squid(double y_limit)
+{
+    return {{0, FIX(-0.25), FIX(y_limit), SEQ_SQUID, 1, 1}};
+}
+
+} // namespace
+
+// Initial working data of every slot; a row is one slot.
+const sEntData ent_datas_org[NB_ENT_DATAS] = {
+    swimmer(0.25, 0.125, 5.0),   // 0 swordfish
+    swimmer(0.25, 0.25, 6.0),    // 1 swordfish
+    swimmer(0.125, 0.125, 3.0),  // 2 shark
+    jellyfish(-2.0, 7),          // 3
+    jellyfish(-2.0, 8),          // 4
+    jellyfish(-2.0, 7),          // 5
+    jellyfish(-3.0, 9),          // 6
+    jellyfish(-2.0, 8),          // 7
+    jellyfish(-2.0, 8),          // 8
+    jellyfish(-2.0, 9),          // 9
+    whale(0.5, SEQ_WHALE_RIGHT),     // 10
+    whale(-0.5, SEQ_WHALE_RIGHT + 1), // 11
+    eel_from_left(1580), eel_from_right(1540), // 12, 13
+    eel_from_left(940), eel_from_right(900),   // 14, 15
+    eel_from_left(1480), eel_from_right(1440), // 16, 17
+    eel_from_left(480), eel_from_right(440),   // 18, 19
+    eel_from_left(1740), eel_from_right(1700), // 20, 21
+    eel_from_left(280), eel_from_right(240),   // 22, 23
+    swimmer(0.125, 0.125, 4.0),  // 24 shark
+    crab(4, 1, 32),              // 25
+    crab(1, 0, 64),              // 26 never walks
+    crab(3, 1, 64),              // 27
+    crab(2, 1, 64),              // 28
+    crab(1, 0, 64),              // 29 never walks
+    crab(1, 0, 64),              // 30 never walks
+    squid(3.0),                  // 31
+    squid(3.0),                  // 32
+    squid(5.0),                  // 33
+    squid(4.0),                  // 34
+};
+static_assert(sizeof(ent_datas_org) / sizeof(ent_datas_org[0]) == NB_ENT_DATAS, "one row per working slot");
+
+// ---- the level lists -------------------------------------------------------
+// Each kind always takes the same sprite and contact box; only the place,
+// the data number and a creature's oxygen value change from row to row.
+
+namespace {
+
+constexpr int32_t OXY(int32_t raw) { return raw; } // 16.16 units on contact, as listed
+
+constexpr sEntPlace jelly(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
+{
+    return {x, y, slot, ENT_MEDUSE, oxy, 58, 18, 18, 3, 3};
+}
+constexpr sEntPlace whale_at(int16_t x, int16_t y, uint16_t slot)
+{
+    return {x, y, slot, ENT_BALEINE, 0, 94, 32, 32, 0, 0};
+}
+constexpr sEntPlace eel(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
+{
+    return {x, y, slot, ENT_ANGUILLE, oxy, uint16_t(slot % 2 ? 69 : 61), 44, 26, 0, -8};
+}
+constexpr sEntPlace squid_at(int16_t x, int16_t y, uint16_t slot, int32_t oxy, int16_t col_dy = 0)
+{
+    return {x, y, slot, ENT_POULPE, oxy, 0, 16, 28, 17, col_dy};
+}
+constexpr sEntPlace oyster(int16_t x, int16_t y)
+{
+    return {x, y, 39, ENT_HUITRE, -0x8000, 0, 14, 12, 0, 4};
+}
+constexpr sEntPlace crab_at(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
+{
+    return {x, y, slot, ENT_CRABE, oxy, 0, 24, 16, 0, 0};
+}
+constexpr sEntPlace shark(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
+{
+    return {x, y, slot, ENT_REQUIN, oxy, 77, 46, 22, 0, 2};
+}
+constexpr sEntPlace swordfish(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
+{
+    return {x, y, slot, ENT_ESPADON, oxy, 0, 40, 22, 12, 0};
+}
+constexpr sEntPlace octopus(int16_t x, int16_t y)
+{
+    return {x, y, 38, ENT_PIEUVRE, 0xE000, 0, 35, 32, 10, 7};
+}
+constexpr sEntPlace pearl(int16_t x, int16_t y, uint16_t phase)
+{
+    return {x, y, phase, ENT_PERLE, 0, 0, 0, 0, 0, 0};
+}
+constexpr sEntPlace gem(int16_t x, int16_t y, uint16_t seq)
+{
+    return {x, y, seq, ENT_GEM, 0, 0, 0, 0, 0, 0};
+}
+constexpr sEntPlace extra_life(int16_t x, int16_t y)
+{
+    return {x, y, 32, ENT_LIVE, 0, 0, 0, 0, 0, 0};
+}
+constexpr sEntPlace bottle(int16_t x, int16_t y, uint16_t refill)
+{
+    return {x, y, 31, ENT_OXYGENE, 0, 0, refill, 0, 0, 0};
+}
+
+// Creatures first, mostly climbing from the sea bed, then the items.
+constexpr sEntPlace LEVEL1[] = {
+    jelly(160, 1900, 3, OXY(-0xB000)),
+    whale_at(320, 1700, 11),
+    eel(-48, 1580, 12, OXY(-0xC000)),
+    eel(-320, 1540, 13, OXY(-0xC000)),
+    squid_at(96, 1490, 31, OXY(+0xC000)), // refills the hero
+    oyster(64, 1446),
+    jelly(208, 1400, 4, OXY(-0xB000)),
+    crab_at(60, 1353, 26, OXY(-0xB000)),
+    whale_at(-76, 1200, 10),
+    crab_at(228, 1081, 25, OXY(-0xB000)),
+    shark(200, 820, 24, OXY(-0xB000)),
+    crab_at(136, 585, 26, OXY(-0xB000)), // shares slot 26 with the crab at 1353
+    jelly(64, 282, 5, OXY(-0xC000)),
+    pearl(96, 2008, 0), pearl(25, 1644, 0), pearl(130, 1388, 0), pearl(198, 765, 0),
+    gem(274, 1495, 30), gem(38, 1338, 29),
+    extra_life(32, 315),
+    bottle(278, 1620, 60), bottle(124, 580, 40),
+};
+constexpr sEntPlace LEVEL2[] = {
+    jelly(240, 1828, 3, OXY(-0xB000)),
+    crab_at(64, 1650, 27, OXY(-0xC000)),
+    jelly(40, 1560, 8, OXY(-0xB000)),
+    whale_at(320, 1525, 11),
+    shark(192, 1472, 2, OXY(-0xC000)),
+    crab_at(16, 1362, 26, OXY(-0xC000)),
+    jelly(224, 1260, 6, OXY(-0xD000)),
+    squid_at(96, 1216, 31, OXY(-0xC000), 3), // the one squid with its box 3 px lower
+    jelly(32, 1088, 7, OXY(-0xA000)),
+    swordfish(180, 1080, 0, OXY(-0xC000)),
+    eel(-48, 940, 14, OXY(-0xA000)),
+    eel(-320, 900, 15, OXY(-0xC000)),
+    jelly(224, 810, 5, OXY(-0xC000)),
+    crab_at(148, 529, 28, OXY(-0xC000)),
+    whale_at(-76, 360, 10),
+    pearl(282, 1845, 0), pearl(272, 1575, 0), pearl(240, 1334, 0), pearl(240, 1175, 4),
+    pearl(16, 1127, 0), pearl(272, 854, 0), pearl(272, 710, 4), pearl(16, 312, 0),
+    gem(16, 1963, 28), gem(16, 1603, 30), gem(264, 1008, 28), gem(16, 802, 30),
+    bottle(27, 875, 60),
+};
+constexpr sEntPlace LEVEL3[] = {
+    swordfish(120, 1942, 0, OXY(-0xC000)),
+    jelly(224, 1802, 3, OXY(-0xE000)),
+    crab_at(72, 1785, 30, OXY(-0xC000)),
+    whale_at(320, 1660, 11),
+    squid_at(208, 1582, 32, OXY(-0xC000)),
+    eel(-48, 1480, 16, OXY(-0xA000)),
+    eel(-320, 1440, 17, OXY(-0xA000)),
+    crab_at(234, 1320, 26, OXY(-0xC000)),
+    jelly(80, 1290, 6, OXY(-0xB000)),
+    squid_at(160, 1230, 33, OXY(-0xC000)),
+    shark(134, 1068, 2, OXY(-0xA000)),
+    whale_at(-76, 940, 10),
+    jelly(160, 844, 4, OXY(-0xA000)),
+    jelly(64, 715, 5, OXY(-0xC000)),
+    crab_at(128, 586, 29, OXY(-0xC000)),
+    jelly(160, 400, 7, OXY(-0xC000)),
+    pearl(32, 191, 0), pearl(80, 607, 0), pearl(112, 879, 0), pearl(224, 1087, 0),
+    pearl(32, 1343, 4), pearl(256, 1359, 0), pearl(278, 1630, 0), pearl(272, 1855, 0),
+    gem(32, 1512, 30), gem(128, 1384, 29), gem(144, 712, 30), gem(256, 663, 29), gem(32, 520, 28),
+    extra_life(16, 1242),
+    bottle(16, 742, 60), bottle(272, 437, 30),
+};
+constexpr sEntPlace LEVEL4[] = {
+    oyster(74, 1998),
+    squid_at(192, 1940, 32, OXY(-0xC000)),
+    crab_at(22, 1602, 28, OXY(-0xC000)),
+    jelly(72, 1588, 3, OXY(-0xE000)),
+    jelly(128, 1350, 9, OXY(-0xA000)),
+    shark(200, 1490, 2, OXY(-0xB000)),
+    squid_at(192, 1298, 34, OXY(-0xC000)),
+    whale_at(-76, 1261, 10),
+    swordfish(190, 1100, 1, OXY(-0xA000)),
+    crab_at(90, 929, 26, OXY(-0xC000)),
+    jelly(192, 920, 6, OXY(-0xE000)),
+    jelly(144, 664, 4, OXY(-0xE000)),
+    crab_at(186, 578, 30, OXY(-0xC000)),
+    eel(-48, 480, 18, OXY(-0xE000)),
+    eel(-320, 440, 19, OXY(-0xE000)),
+    jelly(48, 339, 5, OXY(-0xE000)),
+    pearl(136, 1910, 0), pearl(224, 1798, 4), pearl(66, 1656, 0), pearl(32, 1432, 0),
+    pearl(272, 854, 0), pearl(256, 710, 0), pearl(26, 390, 0), pearl(240, 215, 0),
+    gem(135, 1552, 30), gem(244, 1168, 28), gem(128, 962, 30), gem(208, 785, 29),
+    bottle(244, 1324, 20), bottle(290, 333, 20),
+};
+constexpr sEntPlace LEVEL5[] = {
+    jelly(208, 1900, 3, OXY(-0xE000)),
+    eel(-48, 1740, 20, OXY(-0xD000)),
+    eel(-320, 1700, 21, OXY(-0xD000)),
+    crab_at(64, 1642, 26, OXY(-0xC000)),
+    squid_at(48, 1548, 31, OXY(-0xC000)),
+    jelly(240, 1428, 4, OXY(-0xE000)),
+    shark(162, 1348, 24, OXY(-0xC000)),
+    squid_at(160, 1192, 34, OXY(-0xC000)),
+    crab_at(194, 1080, 25, OXY(-0xC000)),
+    swordfish(212, 1030, 0, OXY(-0xE000)),
+    jelly(80, 860, 6, OXY(-0xE000)),
+    octopus(0, 716), // refills the hero
+    crab_at(136, 715, 29, OXY(-0xC000)),
+    whale_at(-76, 600, 10),
+    jelly(160, 502, 7, OXY(-0xE000)),
+    crab_at(106, 410, 30, OXY(-0xC000)),
+    eel(-48, 280, 22, OXY(-0xD000)),
+    eel(-320, 240, 23, OXY(-0xD000)),
+    pearl(228, 2008, 0), pearl(32, 1663, 0), pearl(252, 1505, 0), pearl(276, 1998, 0),
+    pearl(44, 1057, 0), pearl(240, 656, 0), pearl(64, 431, 0), pearl(40, 190, 0),
+    bottle(160, 853, 20), // this level places its bottle before its gems
+    gem(104, 953, 28), gem(121, 953, 30), gem(138, 953, 29),
+};
+
+template <size_t N> constexpr size_t count(const sEntPlace (&)[N]) { return N; }
+
+// Whether a row can run without reading outside the working data, the
+// sequences or the pearl history: its data number fits its kind.
+constexpr bool row_fits(const sEntPlace& p)
+{
+    switch (p.kind) {
+    case ENT_ESPADON: return p.num_data <= 1;
+    case ENT_REQUIN: return p.num_data == 2 || p.num_data == 24;
+    case ENT_MEDUSE: return p.num_data >= 3 && p.num_data <= 9;
+    case ENT_BALEINE: return p.num_data == 10 || p.num_data == 11;
+    case ENT_ANGUILLE: return p.num_data >= 12 && p.num_data <= 23;
+    case ENT_CRABE: return p.num_data >= 25 && p.num_data <= 30;
+    case ENT_POULPE: return p.num_data >= 31 && p.num_data <= 34;
+    case ENT_PERLE: return p.num_data < NB_ANIM_PERLES;
+    case ENT_HUITRE:
+    case ENT_GEM:
+    case ENT_LIVE:
+    case ENT_OXYGENE:
+    case ENT_PIEUVRE: return p.num_data < NB_SEQUENCES;
+    default: return false;
+    }
+}
+template <size_t N> constexpr bool list_fits(const sEntPlace (&list)[N])
+{
+    for (size_t i = 0; i < N; i++)
+        if (!row_fits(list[i]))
+            return false;
+    return N <= NB_ENTS;
+}
+static_assert(count(LEVEL1) == 22 && count(LEVEL2) == 28 && count(LEVEL3) == 32 && count(LEVEL4) == 30 &&
+                  count(LEVEL5) == 30,
+              "entries of each level");
+static_assert(list_fits(LEVEL1) && list_fits(LEVEL2) && list_fits(LEVEL3) && list_fits(LEVEL4) && list_fits(LEVEL5),
+              "every list fits the table, and every row's data number fits its kind");
+
+} // namespace
+
+const sEntPlace* const tab_levels_ents[NB_ENT_LEVELS] = {LEVEL1, LEVEL2, LEVEL3, LEVEL4, LEVEL5};
+const uint16_t tab_nb_levels_ents[NB_ENT_LEVELS] = {count(LEVEL1), count(LEVEL2), count(LEVEL3), count(LEVEL4),
+                                                    count(LEVEL5)};
+
+// Sequence of a swimmer by its state: right, left, turning left, turning right.
+const int16_t tab_seq_espadon[4] = {SEQ_SWORD_RIGHT, SEQ_SWORD_RIGHT + 1, SEQ_SWORD_RIGHT + 2, SEQ_SWORD_RIGHT + 3};
+const int16_t tab_seq_requin[4] = {SEQ_SHARK_RIGHT, SEQ_SHARK_LEFT, SEQ_SHARK_TURN_L, SEQ_SHARK_TURN_L + 1};
+
 [[noreturn]] static void bad_sequences(int seq, const char* what)
 {
     char text[120];
     std::snprintf(text, sizeof text, "sprites.seq: sequence %d %s", seq, what);
     ComplainAndExit(text, true);
+}
+
+// Index of the first frame of sequence s at or after `from` that shows
+// `sprite`, or -1.  The sequence is known to end with its end mark.
+static int find_frame(const int16_t* words, const int* start, int s, int from, int16_t sprite)
+{
+    const int16_t* frames = words + start[s] + SEQ_HEADER_WORDS;
+    for (int i = 0; frames[i] != SEQ_END; i++)
+        if (i >= from && frames[i] == sprite)
+            return i;
+    return -1;
+}
+
+// The frames the creatures wait for: without them a turn, or a crab's
+// step, would never end and the creature would freeze.
+static void check_creature_frames(const int16_t* words, const int* start)
+{
+    static const struct {
+        int seq;
+        int16_t sprite;
+        const char* what;
+    } needed[] = {
+        {SEQ_SHARK_TURN_L, SPR_SHARK_TURNED_L, "never shows sprite 89, the end of the shark's turn"},
+        {SEQ_SHARK_TURN_L + 1, SPR_SHARK_TURNED_R, "never shows sprite 87, the end of the shark's turn"},
+        {SEQ_SWORD_RIGHT + 2, SPR_SWORD_TURNED_L, "never shows sprite 194, the end of the swordfish's turn"},
+        {SEQ_SWORD_RIGHT + 3, SPR_SWORD_TURNED_R, "never shows sprite 192, the end of the swordfish's turn"},
+        {SEQ_CRAB_STEP_R, SPR_STEP_END, "never reaches sprite 0, the end of the crab's step"},
+    };
+    for (const auto& n : needed)
+        if (find_frame(words, start, n.seq, 0, n.sprite) < 0)
+            bad_sequences(n.seq, n.what);
+    // The idle crab waits for its resting pose, which must come round again.
+    const int idle_loop = words[start[SEQ_CRAB_IDLE] + SEQ_LOOP];
+    if (find_frame(words, start, SEQ_CRAB_IDLE, idle_loop, SPR_CRAB_REST) < 0)
+        bad_sequences(SEQ_CRAB_IDLE, "never shows sprite 99 within its loop, the crab's resting pose");
+    const int mid_left = find_frame(words, start, SEQ_CRAB_STEP_L, 0, SPR_CRAB_MID_LEFT);
+    if (mid_left < 0 || find_frame(words, start, SEQ_CRAB_STEP_L, mid_left + 1, SPR_STEP_END) < 0)
+        bad_sequences(SEQ_CRAB_STEP_L, "does not show sprite 103 and then sprite 0, the crab's step left");
 }
 
 void parse_sequences(const uint8_t* bytes)
@@ -67,8 +410,11 @@ void parse_sequences(const uint8_t* bytes)
                 bad_sequences(s, "has a negative header word");
         int n = 0;
         while (w + SEQ_HEADER_WORDS + n < SEQ_FILE_WORDS && words[w + SEQ_HEADER_WORDS + n] != SEQ_END) {
-            if (words[w + SEQ_HEADER_WORDS + n] >= NB_SPRITES)
+            const int16_t frame = words[w + SEQ_HEADER_WORDS + n];
+            if (frame >= NB_SPRITES)
                 bad_sequences(s, "names a sprite beyond 219");
+            if (frame < 0) // only the end mark may be negative
+                bad_sequences(s, "names a negative sprite");
             n++;
         }
         if (w + SEQ_HEADER_WORDS + n >= SEQ_FILE_WORDS)
@@ -81,6 +427,7 @@ void parse_sequences(const uint8_t* bytes)
             bad_sequences(s, "is too short for the shark's attack frames");
         w += SEQ_HEADER_WORDS + n + 1;
     }
+    check_creature_frames(words, start);
     std::memcpy(tab_sequences, words, sizeof words);
     for (int s = 0; s < NB_SEQUENCES; s++)
         pt_seq[s] = tab_sequences + start[s];
@@ -112,14 +459,479 @@ void gere_seq(int16_t* seq, int16_t* sprite)
     *sprite = seq[seq[SEQ_POSITION] + SEQ_HEADER_WORDS];
 }
 
+// ---- the table and its pass ------------------------------------------------
+
+static constexpr int WINDOW_ABOVE = 64;  // px above the view's top still processed
+static constexpr int WINDOW_BELOW = 288; // px below the view's top still processed
+static constexpr int HERO_BOX = 22;      // px, the hero's contact box is square
+
+int16_t* seq_ptr(int32_t n)
+{
+    return (n >= 0 && n < NB_SEQUENCES) ? pt_seq[n] : nullptr;
+}
+
+static void reset_seq_n(int32_t n)
+{
+    if (int16_t* seq = seq_ptr(n))
+        reset_seq(seq);
+}
+
+static void gere_seq_n(int32_t n, int16_t* sprite)
+{
+    gere_seq(seq_ptr(n), sprite);
+}
+
+void add_entity(int16_t x, int16_t y, uint16_t num_data, uint16_t kind, int32_t col_oxygene, uint16_t spr,
+                uint16_t col_w, uint16_t col_h, int16_t col_dx, int16_t col_dy)
+{
+    if (nb_ents >= NB_ENTS) // the lists are checked to fit; never write past the table
+        return;
+    sEntity& e = tab_ents[nb_ents++];
+    e.x = px_fix(x);
+    e.y = px_fix(y);
+    e.num_data = num_data;
+    e.kind = kind;
+    e.col_oxygene = col_oxygene;
+    e.spr = int16_t(spr);
+    e.col_w = col_w;
+    e.col_h = col_h;
+    e.col_dx = col_dx;
+    e.col_dy = col_dy;
+    e.active = 1;
+}
+
+void init_ents_level()
+{
+    if (num_map < 1 || num_map > NB_ENT_LEVELS)
+        return;
+    const sEntPlace* list = tab_levels_ents[num_map - 1];
+    for (int i = 0; i < tab_nb_levels_ents[num_map - 1]; i++) {
+        const sEntPlace& p = list[i];
+        add_entity(p.x, p.y, p.num_data, p.kind, p.col_oxygene, p.spr, p.col_w, p.col_h, p.col_dx, p.col_dy);
+    }
+}
+
+// The working slot of a creature, or null when its number is outside the data.
+static sEntData* slot_of(const sEntity* e)
+{
+    return e->num_data < NB_ENT_DATAS ? &ent_datas[e->num_data] : nullptr;
+}
+
+void gere_ents()
+{
+    flag_player_hit = 0;
+    baleine_x = -1;
+    for (int i = 0; i < nb_ents; i++) {
+        sEntity* e = &tab_ents[i];
+        if (e->active == 0)
+            continue;
+        const int ey = fix_px(e->y);
+        if (ey < offset_map_y - WINDOW_ABOVE || ey > offset_map_y + WINDOW_BELOW)
+            continue; // frozen out of sight
+        switch (e->kind) {
+        case ENT_MEDUSE: gere_meduse(e); break;
+        case ENT_BALEINE: gere_baleine(e); break;
+        case ENT_ANGUILLE: gere_anguille(e); break;
+        case ENT_POULPE: gere_poulpe(e); break;
+        case ENT_HUITRE: gere_huitre(e); break;
+        case ENT_CRABE: gere_crabe(e); break;
+        case ENT_REQUIN: gere_requin(e); break;
+        case ENT_PERLE: gere_item_perle(e); break;
+        case ENT_GEM: gere_item_gem(e); break;
+        case ENT_LIVE: gere_item_live(e); break;
+        case ENT_OXYGENE: gere_item_oxygene(e); break;
+        case ENT_ESPADON: gere_espadon(e); break;
+        case ENT_PIEUVRE: gere_pieuvre(e); break;
+        default: break; // an unknown kind does nothing
+        }
+        test_col_vs_player(e);
+    }
+}
+
+void draw_entity(sEntity* e)
+{
+    draw_sprite(fix_px(e->x), fix_px(e->y) - offset_map_y, uint16_t(e->spr));
+}
+
+void test_col_vs_player(sEntity* e)
+{
+    if (e->col_oxygene == 0)
+        return;
+    const int16_t ex = int16_t(fix_px(e->x) + e->col_dx);
+    const int16_t ey = int16_t(fix_px(e->y) + e->col_dy);
+    const int16_t px = fix_px(player_x);
+    const int16_t py = fix_px(player_y);
+    if (ex < int16_t(px + HERO_BOX) && px < int16_t(ex + e->col_w) && ey < int16_t(py + HERO_BOX) &&
+        py < int16_t(ey + e->col_h)) {
+        jouer_son(collision_sound);
+        flag_player_hit = 1;
+        dec_oxygene(e->col_oxygene / 2); // C division: toward zero
+    }
+}
+
+// ---- swimmers: swordfish and shark ---------------------------------------
+
+enum { SWIM_RIGHT, SWIM_LEFT, TURN_TO_LEFT, TURN_TO_RIGHT };
+enum { W_XSPEED, W_XACC, W_YSPEED, W_YACC, W_XLIMIT, W_YLIMIT, W_SEQ, W_STATE, W_BRAKE };
+
+// tab_seq: the kind's sequences by state; turned_l/r: the sprites that end its turns.
+static void gere_nageur(sEntity* e, const int16_t* tab_seq, int16_t turned_l, int16_t turned_r)
+{
+    sEntData* d = slot_of(e);
+    if (!d)
+        return;
+    int32_t* w = d->word;
+    // Bob up and down.
+    const int32_t vy = w[W_YSPEED] + w[W_YACC];
+    if (vy == w[W_YLIMIT] || vy == -w[W_YLIMIT])
+        w[W_YACC] = -w[W_YACC];
+    w[W_YSPEED] = vy;
+    e->y += vy;
+    // Speed up to the limit, brake, and turn once stopped.
+    if (w[W_STATE] == SWIM_RIGHT || w[W_STATE] == SWIM_LEFT) {
+        const bool right = w[W_STATE] == SWIM_RIGHT;
+        int32_t v;
+        if (w[W_BRAKE] == 0) {
+            v = right ? w[W_XSPEED] + w[W_XACC] : w[W_XSPEED] - w[W_XACC];
+            if (right && v > w[W_XLIMIT]) {
+                w[W_BRAKE] = 1;
+                v = w[W_XLIMIT];
+            } else if (!right && v < -w[W_XLIMIT]) {
+                w[W_BRAKE] = 1;
+                v = -w[W_XLIMIT];
+            }
+        } else {
+            v = right ? w[W_XSPEED] - w[W_XACC] : w[W_XSPEED] + w[W_XACC];
+            if (v == 0)
+                w[W_STATE] = right ? TURN_TO_LEFT : TURN_TO_RIGHT;
+        }
+        w[W_XSPEED] = v;
+        e->x += v;
+    }
+    const int state = int(w[W_STATE]) & 3; // states are 0..3; keeps the index in the table
+    const int16_t seq = tab_seq[state];
+    if (w[W_SEQ] != seq) {
+        w[W_SEQ] = seq;
+        reset_seq_n(seq);
+    }
+    gere_seq_n(w[W_SEQ], &e->spr);
+    if (state == TURN_TO_LEFT && e->spr == turned_l) {
+        w[W_STATE] = SWIM_LEFT;
+        w[W_BRAKE] = 0;
+    } else if (state == TURN_TO_RIGHT && e->spr == turned_r) {
+        w[W_STATE] = SWIM_RIGHT;
+        w[W_BRAKE] = 0;
+    }
+    draw_entity(e);
+}
+
+void gere_espadon(sEntity* e)
+{
+    gere_nageur(e, tab_seq_espadon, SPR_SWORD_TURNED_L, SPR_SWORD_TURNED_R);
+}
+
+// Frame slots 3..6 of the two shark sequences, calm and attacking.
+static const int16_t tab_requin_frames[2][2][4] = {
+    {{78, SEQ_END, SEQ_END, SEQ_END}, {83, SEQ_END, SEQ_END, SEQ_END}}, // calm: right, left
+    {{80, 81, 80, SEQ_END}, {85, 86, 85, SEQ_END}},                     // attacking
+};
+static constexpr int SHARK_REWRITE_AT = SEQ_HEADER_WORDS + 3; // word of frame slot 3
+
+void init_seq_requins()
+{
+    const int attack = flag_requin_attaque ? 1 : 0;
+    for (int k = 0; k < 2; k++) {
+        int16_t* seq = pt_seq[SEQ_SHARK_RIGHT + k];
+        if (!seq)
+            continue;
+        for (int i = 0; i < 4; i++)
+            seq[SHARK_REWRITE_AT + i] = tab_requin_frames[attack][k][i];
+    }
+}
+
+void init_requins()
+{
+    flag_requin_attaque = 0;
+    init_seq_requins();
+}
+
+void gere_requin(sEntity* e)
+{
+    // The hero within reach of where the shark was before this frame's move?
+    const int16_t xi = fix_px(e->x), yi = fix_px(e->y);
+    const int16_t px = fix_px(player_x), py = fix_px(player_y);
+    flag_requin_attaque = int16_t(xi - 16) < int16_t(px + HERO_BOX) && px < int16_t(xi + 64) &&
+                          int16_t(yi - 8) < int16_t(py + HERO_BOX) && py < int16_t(yi + 32);
+    init_seq_requins(); // sequences are shared: the last shark decides for all
+    gere_nageur(e, tab_seq_requin, SPR_SHARK_TURNED_L, SPR_SHARK_TURNED_R);
+}
+
+// ---- eel and whale ---------------------------------------------------------
+
+enum { EEL_XSPEED, EEL_XACC, EEL_YSPEED, EEL_YACC, EEL_RESTART_X, EEL_RESTART_Y, EEL_RESTART_XSPEED,
+       EEL_RESTART_YSPEED, EEL_SEQ_CALM, EEL_SEQ_ATTACK, EEL_SEQ };
+static constexpr int EEL_RIGHT_OUT = 319;  // px: past this it starts again
+static constexpr int EEL_LEFT_OUT = -49;
+static constexpr int EEL_ATTACK_SHIFT = 16; // px: the attack frames are drawn up and left
+
+void gere_anguille(sEntity* e)
+{
+    sEntData* d = slot_of(e);
+    if (!d)
+        return;
+    int32_t* w = d->word;
+    w[EEL_XSPEED] += w[EEL_XACC];
+    e->x += w[EEL_XSPEED];
+    w[EEL_YSPEED] += w[EEL_YACC];
+    e->y += w[EEL_YSPEED];
+    int16_t xi = fix_px(e->x);
+    if (xi > EEL_RIGHT_OUT || xi < EEL_LEFT_OUT) {
+        e->x = w[EEL_RESTART_X];
+        e->y = w[EEL_RESTART_Y];
+        w[EEL_XSPEED] = w[EEL_RESTART_XSPEED];
+        w[EEL_YSPEED] = w[EEL_RESTART_YSPEED];
+        xi = fix_px(e->x);
+    }
+    const int16_t yi = fix_px(e->y);
+    const int16_t px = fix_px(player_x), py = fix_px(player_y);
+    const bool attack = xi < int16_t(px + HERO_BOX) && px < int16_t(xi + 48) && int16_t(yi - 22) < int16_t(py + HERO_BOX) &&
+                        py < int16_t(yi + 26);
+    const int32_t seq = attack ? w[EEL_SEQ_ATTACK] : w[EEL_SEQ_CALM];
+    if (w[EEL_SEQ] != seq) {
+        w[EEL_SEQ] = seq;
+        reset_seq_n(seq);
+    }
+    gere_seq_n(seq, &e->spr);
+    const int shift = attack ? EEL_ATTACK_SHIFT : 0; // the drawing moves, not the eel
+    draw_sprite(xi - shift, yi - offset_map_y - shift, uint16_t(e->spr));
+}
+
+enum { WHALE_XSPEED, WHALE_UNUSED, WHALE_SEQ };
+static constexpr int WHALE_LEFT_OUT = -200;  // px: swimming left, it wraps past this
+static constexpr int WHALE_RIGHT_OUT = 320;  // px: swimming right, past this
+
+void gere_baleine(sEntity* e)
+{
+    sEntData* d = slot_of(e);
+    if (!d)
+        return;
+    int32_t* w = d->word;
+    e->x += w[WHALE_XSPEED];
+    if (w[WHALE_XSPEED] < 0) {
+        baleine_dir = -1;
+        if (fix_px(e->x) < WHALE_LEFT_OUT)
+            e->x = px_fix(WHALE_RIGHT_OUT);
+    } else {
+        baleine_dir = 1;
+        if (fix_px(e->x) > WHALE_RIGHT_OUT)
+            e->x = px_fix(WHALE_LEFT_OUT);
+    }
+    baleine_x = fix_px(e->x);
+    baleine_y = fix_px(e->y);
+    gere_seq_n(w[WHALE_SEQ], &e->spr);
+    draw_entity(e);
+}
+
+// ---- jellyfish, squid, crab, oyster, octopus -------------------------------
+
+enum { BOB_SPEED, BOB_ACC, BOB_LIMIT, BOB_SEQ, SQUID_PAUSED, SQUID_PAUSE };
+
+// Up and down between two speeds; the limits are whole multiples of the step.
+static void bob(sEntity* e, int32_t* w)
+{
+    const int32_t v = w[BOB_SPEED] + w[BOB_ACC];
+    if (v == w[BOB_LIMIT] || v == -w[BOB_LIMIT])
+        w[BOB_ACC] = -w[BOB_ACC];
+    w[BOB_SPEED] = v;
+    e->y += v;
+}
+
+void gere_meduse(sEntity* e)
+{
+    sEntData* d = slot_of(e);
+    if (!d)
+        return;
+    bob(e, d->word);
+    gere_seq_n(d->word[BOB_SEQ], &e->spr);
+    draw_entity(e);
+}
+
+void gere_poulpe(sEntity* e)
+{
+    sEntData* d = slot_of(e);
+    if (!d)
+        return;
+    int32_t* w = d->word;
+    bool move = true;
+    if (w[BOB_SPEED] == 0 && w[BOB_ACC] < 0) { // resting at the bottom, about to rise
+        w[SQUID_PAUSED]++;
+        if (w[SQUID_PAUSED] > w[SQUID_PAUSE]) {
+            reset_seq_n(w[BOB_SEQ]);
+            w[SQUID_PAUSED] = 0;
+        } else {
+            move = false;
+        }
+    }
+    if (move)
+        bob(e, w);
+    gere_seq_n(w[BOB_SEQ], &e->spr);
+    draw_entity(e);
+}
+
+enum { CRAB_SEQ, CRAB_ACTION, CRAB_SHIFTED, CRAB_STEPS, CRAB_IDLE, CRAB_STEPS_MAX, CRAB_NEXT, CRAB_IDLE_MAX };
+enum { CRAB_STILL, CRAB_GO_RIGHT, CRAB_GO_LEFT };
+
+static void end_crab_step(sEntity* e, int32_t* w)
+{
+    e->spr = SPR_CRAB_REST;
+    w[CRAB_ACTION] = CRAB_STILL;
+    if (++w[CRAB_STEPS] == w[CRAB_STEPS_MAX]) {
+        w[CRAB_STEPS] = 0;
+        w[CRAB_NEXT] = w[CRAB_NEXT] == CRAB_GO_RIGHT ? CRAB_GO_LEFT : CRAB_GO_RIGHT;
+    }
+}
+
+void gere_crabe(sEntity* e)
+{
+    sEntData* d = slot_of(e);
+    if (!d)
+        return;
+    int32_t* w = d->word;
+    if (w[CRAB_ACTION] == CRAB_STILL) {
+        w[CRAB_IDLE]++;
+        if (w[CRAB_IDLE] > w[CRAB_IDLE_MAX] && e->spr == SPR_CRAB_REST) {
+            w[CRAB_IDLE] = 0;
+            if (w[CRAB_NEXT] == CRAB_GO_LEFT) {
+                w[CRAB_ACTION] = CRAB_GO_LEFT;
+                w[CRAB_SHIFTED] = 0;
+                e->x -= px_fix(3); // 3 px now, 1 more half-way
+                w[CRAB_SEQ] = SEQ_CRAB_STEP_L;
+                reset_seq_n(SEQ_CRAB_STEP_L);
+            } else if (w[CRAB_NEXT] != 0) {
+                w[CRAB_ACTION] = w[CRAB_NEXT];
+                w[CRAB_SEQ] = SEQ_CRAB_STEP_R;
+                reset_seq_n(SEQ_CRAB_STEP_R);
+            }
+        } else if (w[CRAB_SEQ] != SEQ_CRAB_IDLE) {
+            // A step has just ended: the shared idle sequence steps on this
+            // very frame from wherever the other crabs have left it.
+            w[CRAB_SEQ] = SEQ_CRAB_IDLE;
+            if (int16_t* idle = seq_ptr(SEQ_CRAB_IDLE))
+                idle[SEQ_COUNTDOWN] = 0;
+        }
+    }
+    gere_seq_n(w[CRAB_SEQ], &e->spr);
+    if (w[CRAB_ACTION] == CRAB_GO_RIGHT) {
+        if (e->spr == SPR_STEP_END) {
+            e->x += px_fix(4);
+            end_crab_step(e, w);
+        }
+    } else if (w[CRAB_ACTION] == CRAB_GO_LEFT) {
+        if (e->spr == SPR_CRAB_MID_LEFT && w[CRAB_SHIFTED] == 0) {
+            w[CRAB_SHIFTED] = 1;
+            e->x -= px_fix(1);
+        }
+        if (e->spr == SPR_STEP_END)
+            end_crab_step(e, w);
+    }
+    draw_entity(e);
+}
+
+void gere_huitre(sEntity* e)
+{
+    gere_seq_n(e->num_data, &e->spr);
+    draw_entity(e);
+}
+
+void gere_pieuvre(sEntity* e)
+{
+    gere_seq_n(e->num_data, &e->spr);
+    draw_entity(e);
+}
+
+// ---- collectibles ------------------------------------------------------------
+
+// An item's pick-up box, against the hero's 22 x 22 box (strict edges).
+struct sItemBox {
+    int16_t dx0, dx1; // the item spans xi + dx0 .. xi + dx1 (exclusive)
+    int16_t dy1;      // and yi .. yi + dy1 (exclusive)
+};
+static constexpr sItemBox BOX_BOTTLE = {4, 10, 19};
+static constexpr sItemBox BOX_LIFE_GEM = {4, 11, 16};
+static constexpr sItemBox BOX_PEARL = {7, 3, 4};
+static constexpr int PEARL_LIFE_FROM = 8; // the eighth pearl of an attempt and later give a life
+
+static bool picked_up(const sEntity* e, const sItemBox& b)
+{
+    const int16_t xi = fix_px(e->x), yi = fix_px(e->y);
+    const int16_t px = fix_px(player_x), py = fix_px(player_y);
+    return int16_t(xi + b.dx0) < int16_t(px + HERO_BOX) && px < int16_t(xi + b.dx1) && yi < int16_t(py + HERO_BOX) &&
+           py < int16_t(yi + b.dy1);
+}
+
+void gere_item_oxygene(sEntity* e)
+{
+    if (picked_up(e, BOX_BOTTLE)) {
+        e->active = 0;
+        add_spr_bonus(fix_px(e->x), fix_px(e->y), BONUS_100, BONUS_TIMER);
+        timer_inc_oxygene = int16_t(e->col_w); // replaces a refill still running
+    }
+    gere_seq_n(e->num_data, &e->spr);
+    draw_entity(e); // drawn once more in the frame it is taken
+}
+
+void gere_item_live(sEntity* e)
+{
+    if (picked_up(e, BOX_LIFE_GEM)) {
+        e->active = 0;
+        add_spr_bonus(fix_px(e->x), fix_px(e->y), BONUS_LIFE, BONUS_TIMER);
+    }
+    gere_seq_n(e->num_data, &e->spr);
+    draw_entity(e);
+}
+
+void gere_item_gem(sEntity* e)
+{
+    if (picked_up(e, BOX_LIFE_GEM)) {
+        e->active = 0;
+        add_spr_bonus(fix_px(e->x), fix_px(e->y), BONUS_500, BONUS_TIMER);
+    }
+    gere_seq_n(e->num_data, &e->spr);
+    draw_entity(e);
+}
+
+void gere_item_perle(sEntity* e)
+{
+    if (picked_up(e, BOX_PEARL)) {
+        e->active = 0;
+        nb_pearls++;
+        add_spr_bonus(fix_px(e->x), fix_px(e->y), nb_pearls < PEARL_LIFE_FROM ? BONUS_1000 : BONUS_LIFE, BONUS_TIMER);
+    }
+    e->spr = tab_anim_perles[e->num_data % NB_ANIM_PERLES];
+    draw_entity(e);
+}
+
+void anim_perles()
+{
+    for (int i = NB_ANIM_PERLES - 1; i > 0; i--)
+        tab_anim_perles[i] = tab_anim_perles[i - 1];
+    gere_seq_n(SEQ_PEARL, &tab_anim_perles[0]);
+}
+
 void init_entities()
 {
-    load_sequences();
+    load_sequences(); // also undoes the shark's rewrites and every stepping state
     std::memset(tab_spr_bonus, 0, sizeof tab_spr_bonus);
+    std::memset(tab_ents, 0, sizeof tab_ents);
+    std::memcpy(ent_datas, ent_datas_org, sizeof ent_datas);
+    nb_ents = 0;
+    init_requins();
 }
 
 void add_spr_bonus(int16_t x, int16_t y, int16_t bonus, int16_t timer)
 {
+    if (bonus < 1 || bonus >= NB_BONUS_KINDS)
+        return;
     for (sSprBonus& b : tab_spr_bonus) {
         if (b.bonus != 0)
             continue;

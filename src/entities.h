@@ -1,12 +1,16 @@
 // entities.h -- creatures and collectibles, their animation sequences,
 // and the score pop-ups.
 //
-// The entities module owns the animation sequences loaded from
-// "sprites.seq" (tab_sequences, pt_seq) and their stepping, and the
-// score pop-ups (tab_spr_bonus).  Any module may step or reset a
-// sequence; nobody else writes the pop-up slots.
+// The entities module owns the table of the level's creatures and items
+// (tab_ents), their working data (ent_datas), the five level lists, the
+// animation sequences loaded from "sprites.seq" (tab_sequences, pt_seq)
+// and their stepping, the pearl glitter history and the score pop-ups
+// (tab_spr_bonus).  Any module may step or reset a sequence; nobody else
+// writes the table, the working data or the pop-up slots.  The whale and
+// shark globals are written only by the entity pass; the hero reads them.
 #pragma once
 
+#include "fixed.h"
 #include <cstdint>
 
 constexpr int NB_SEQUENCES = 41;
@@ -16,6 +20,93 @@ constexpr int SEQ_HEADER_WORDS = 4; // delay, countdown, position, loop position
 constexpr int SEQ_SHARK_RIGHT = 14; // frame slots 3..6 rewritten by the shark
 constexpr int SEQ_SHARK_LEFT = 15;
 constexpr int NB_SPR_BONUS = 8;
+constexpr int NB_ENTS = 64;       // entries of tab_ents
+constexpr int NB_ENT_DATAS = 35;  // working slots
+constexpr int NB_ENT_WORDS = 11;  // words a working slot
+constexpr int NB_ENT_LEVELS = 5;  // levels with a list
+constexpr int NB_ANIM_PERLES = 8; // frames of pearl glitter history
+
+// Entity kinds: the number picks the behaviour.
+enum {
+    ENT_MEDUSE = 0,   // jellyfish
+    ENT_BALEINE = 1,  // whale
+    ENT_ANGUILLE = 2, // eel
+    ENT_POULPE = 3,   // squid
+    ENT_HUITRE = 4,   // oyster
+    ENT_CRABE = 5,    // crab
+    ENT_REQUIN = 6,   // shark
+    ENT_PERLE = 7,    // pearl
+    ENT_GEM = 8,      // gem
+    ENT_LIVE = 9,     // extra life
+    ENT_OXYGENE = 10, // oxygen bottle
+    ENT_ESPADON = 11, // swordfish
+    ENT_PIEUVRE = 12, // octopus
+    NB_ENT_KINDS
+};
+
+// Sequences the creatures and items play.
+constexpr int SEQ_JELLY_FIRST = 7;     // 7, 8, 9 by working slot
+constexpr int SEQ_EEL_LEFT_CALM = 10;  // eel from the left; 11 attacking
+constexpr int SEQ_EEL_RIGHT_CALM = 12; // eel from the right; 13 attacking
+constexpr int SEQ_SHARK_TURN_L = 16;   // turning to swim left; 17 to swim right
+constexpr int SEQ_SWORD_RIGHT = 18;    // 19 left, 20 and 21 turns
+constexpr int SEQ_WHALE_RIGHT = 22;    // 23 swimming left
+constexpr int SEQ_PEARL = 25;
+constexpr int SEQ_CRAB_IDLE = 33;
+constexpr int SEQ_CRAB_STEP_R = 34;
+constexpr int SEQ_CRAB_STEP_L = 35;
+constexpr int SEQ_SQUID = 36;
+
+// Sprites the behaviours test for.
+constexpr int16_t SPR_SHARK_TURNED_L = 89;  // end of the turn to the left
+constexpr int16_t SPR_SHARK_TURNED_R = 87;
+constexpr int16_t SPR_SWORD_TURNED_L = 194;
+constexpr int16_t SPR_SWORD_TURNED_R = 192;
+constexpr int16_t SPR_CRAB_REST = 99;       // the crab's resting pose
+constexpr int16_t SPR_CRAB_MID_LEFT = 103;  // half-way through a step left
+constexpr int16_t SPR_STEP_END = 0;         // ends a crab's step, never drawn
+
+// One creature or item.
+struct sEntity {
+    fixed_t x;            // 16.16 px, left edge of the sprite
+    fixed_t y;            // 16.16 px, top edge of the sprite
+    uint16_t num_data;    // working slot, sequence or pearl phase, by kind
+    uint16_t kind;        // ENT_*
+    int32_t col_oxygene;  // 16.16 units on contact: < 0 drains, > 0 refills, 0 none
+    int16_t spr;          // sprite drawn
+    uint16_t col_w;       // px, contact box width; a bottle's refill in units
+    uint16_t col_h;       // px, contact box height
+    int16_t col_dx;       // px, contact box offset from x
+    int16_t col_dy;       // px, contact box offset from y
+    uint16_t active;      // 1 = exists, 0 = collected
+};
+
+// The working data of one creature slot; each kind reads it its own way.
+struct sEntData {
+    int32_t word[NB_ENT_WORDS];
+};
+
+// One entry of a level list: the ten arguments of add_entity.
+struct sEntPlace {
+    int16_t x, y;         // px, world position of the sprite's top left
+    uint16_t num_data;
+    uint16_t kind;
+    int32_t col_oxygene;  // 16.16 units
+    uint16_t spr;
+    uint16_t col_w, col_h;
+    int16_t col_dx, col_dy;
+};
+
+extern sEntity tab_ents[NB_ENTS];
+extern uint16_t nb_ents;                              // entries filled
+extern sEntData ent_datas[NB_ENT_DATAS];              // live working data
+extern const sEntData ent_datas_org[NB_ENT_DATAS];    // as each attempt starts
+extern const sEntPlace* const tab_levels_ents[NB_ENT_LEVELS]; // each level's list
+extern const uint16_t tab_nb_levels_ents[NB_ENT_LEVELS];      // entries of each list
+extern int16_t tab_anim_perles[NB_ANIM_PERLES];       // pearl sprite now, 1..7 frames ago
+extern const int16_t tab_seq_espadon[4];              // swordfish sequence by state
+extern const int16_t tab_seq_requin[4];               // shark sequence by state
+extern uint8_t flag_requin_attaque;                   // 1: the hero is in the last shark's reach
 constexpr int NB_BONUS_KINDS = 5; // pop-up kinds, 0 unused
 
 // Sequence numbers the hero plays.
@@ -56,5 +147,31 @@ void reset_seq(int16_t* seq);
 void gere_seq(int16_t* seq, int16_t* sprite);
 
 void init_entities();
+void add_entity(int16_t x, int16_t y, uint16_t num_data, uint16_t kind, int32_t col_oxygene, uint16_t spr,
+                uint16_t col_w, uint16_t col_h, int16_t col_dx, int16_t col_dy);
+void init_ents_level();
+void gere_ents();
+void draw_entity(sEntity* e);
+void test_col_vs_player(sEntity* e);
+// The sequence numbered n, or null for a number outside 0..40.
+int16_t* seq_ptr(int32_t n);
+
+void gere_meduse(sEntity* e);
+void gere_baleine(sEntity* e);
+void gere_anguille(sEntity* e);
+void gere_poulpe(sEntity* e);
+void gere_huitre(sEntity* e);
+void gere_crabe(sEntity* e);
+void gere_requin(sEntity* e);
+void gere_espadon(sEntity* e);
+void gere_pieuvre(sEntity* e);
+void init_requins();
+void init_seq_requins();
+
+void gere_item_perle(sEntity* e);
+void gere_item_gem(sEntity* e);
+void gere_item_live(sEntity* e);
+void gere_item_oxygene(sEntity* e);
+void anim_perles();
 void add_spr_bonus(int16_t x, int16_t y, int16_t bonus, int16_t timer);
 void aff_spr_bonus();

@@ -1,7 +1,13 @@
-// game.cpp -- state of a game in progress and the panel texts.
+// game.cpp -- the rules of a game in progress: score, lives, oxygen and
+// losing a life, the panel texts, the blinking messages, the end-of-level
+// tally and the end of the game.
 #include "game.h"
 
+#include "Voreva_Pellu.h"
+#include "controls.h"
 #include "gfx.h"
+#include "maps.h"
+#include "player.h"
 
 #include <cstdio>
 
@@ -24,6 +30,7 @@ uint16_t flag_bonus_endlevel;
 uint8_t flag_gameover;
 uint8_t flag_restart;
 int16_t crdy_well_done;
+uint8_t flag_end_key_held;
 
 static constexpr int SCORE_X = 108, SCORE_Y = 6;  // panel pixels
 static constexpr int LIVES_X = 124, LIVES_Y = 18; // panel pixels
@@ -50,11 +57,254 @@ void draw_lives()
 
 void init_endlevel()
 {
-    // The tally itself comes with the end-of-level rules; starting it
-    // already stops the hero and runs the frames the way the level end does.
-    flag_bonus_endlevel = 1;
+    flag_bonus_endlevel = TALLY_OXYGEN;
     crdy_well_done = WELL_DONE_START_Y;
     bonus_el = 0;
+}
+
+// ---- oxygen ----------------------------------------------------------------
+
+static constexpr fixed_t OXYGEN_CREDIT = 2 * FIX_ONE; // 16.16 units a frame from a bottle
+static constexpr int16_t CREDIT_STEP = 2;             // units of timer_inc_oxygene a frame
+static constexpr int GAUGE_X = 128, GAUGE_Y = 10, GAUGE_H = 4; // view px
+static constexpr uint8_t GAUGE_GREY = 208;
+static constexpr int OXYGEN_ICON_X = 136, OXYGEN_ICON_Y = 1;
+static constexpr uint16_t SPR_OXYGEN_ICON = 218, SPR_OXYGEN_ICON_LIT = 219;
+
+void inc_oxygene(fixed_t delta)
+{
+    player_oxygene += delta;
+    if (player_oxygene < OXYGEN_MIN)
+        player_oxygene = OXYGEN_MIN;
+    if (player_oxygene > OXYGEN_FULL)
+        player_oxygene = OXYGEN_FULL;
+}
+
+void dec_oxygene(fixed_t delta)
+{
+    if (timer_get_ready == 0 && flag_secret == 0 && player_y > px_fix(OXYGEN_SAFE_Y))
+        inc_oxygene(delta);
+}
+
+void gere_bonus_oxygene()
+{
+    // Only while some credit is left: an odd amount would otherwise step
+    // past 0 and credit oxygen for ever.
+    if (timer_inc_oxygene <= 0)
+        return;
+    inc_oxygene(OXYGEN_CREDIT);
+    timer_inc_oxygene -= CREDIT_STEP;
+    if (timer_inc_oxygene < 0)
+        timer_inc_oxygene = 0;
+    timer_oxygen_low = 0;
+}
+
+void gere_oxygene()
+{
+    draw_sprite(get_x_screen() + OXYGEN_ICON_X, OXYGEN_ICON_Y,
+                (timer_spr_oxygene & 4) ? SPR_OXYGEN_ICON_LIT : SPR_OXYGEN_ICON);
+    if (player_oxygene <= OXYGEN_MIN) {
+        timer_spr_oxygene = 0;
+        return;
+    }
+    const int units = fix_px(player_oxygene); // the gauge shows the supply before this frame's drain
+    for (int i = 0; i < units; i++)
+        for (int j = 0; j < GAUGE_H; j++)
+            putpixel(get_x_screen() + GAUGE_X + i, GAUGE_Y + j, GAUGE_GREY, GAUGE_GREY, GAUGE_GREY);
+    dec_oxygene(OXYGEN_DRAIN);
+    gere_bonus_oxygene();
+    const int16_t prev = last_oxygene;
+    last_oxygene = fix_px(player_oxygene);
+    if (flag_bonus_endlevel == TALLY_NONE) {
+        if (last_oxygene >= OXYGEN_LOW) {
+            timer_spr_oxygene = 0;
+            return;
+        }
+        if (prev >= OXYGEN_LOW) { // just fell below: warn once
+            timer_oxygen_low = OXYGEN_LOW_FRAMES;
+            timer_secret_bonus = 0;
+        }
+    }
+    timer_spr_oxygene++;
+}
+
+// ---- losing a life -----------------------------------------------------------
+
+void test_endgame()
+{
+    if (flag_bonus_endlevel != TALLY_NONE || fix_px(player_oxygene) >= OXYGEN_LIFE_LOST)
+        return;
+    if (flag_gameover == 0 && flag_ingame == 1) {
+        flag_ingame = 0;
+        offset_map_y = 0;
+        clear_screen();
+        lives--;
+        if (lives < 0) { // lives ends at -1: the panel is not drawn again this game
+            flag_gameover = 1;
+            print_bigfont(128, 87, "GAME");
+            print_bigfont(120, 105, "OVER!");
+        } else {
+            print_bigfont(104, 80, "WHOOPS!");
+            print_bigfont(112, 112, "OUT OF");
+            print_bigfont(96, 132, "OXYGEN !");
+        }
+        return;
+    }
+    // A key held as the oxygen runs out restarts at once: the message is
+    // then seen for one frame only.
+    if (ctrl_player & CTRL_ACTION)
+        flag_restart = 1;
+}
+
+// ---- the end-of-level tally -------------------------------------------------
+
+// The WELL DONE headline: a big-font letter and the advance after it.
+struct sWellDoneLetter {
+    uint16_t sprite;
+    uint16_t advance; // px
+};
+static constexpr int NB_WELL_DONE = 8;
+static const sWellDoneLetter tab_txt_well_done[NB_WELL_DONE] = {
+    {141, 16}, {123, 15}, {130, 14}, {130, 31}, // W E L L, and the gap between the words
+    {122, 16}, {133, 16}, {132, 15}, {123, 16}, // D O N E
+};
+static_assert(sizeof(tab_txt_well_done) / sizeof(tab_txt_well_done[0]) == NB_WELL_DONE, "8 letters");
+static constexpr int WELL_DONE_X = 92;
+static constexpr int16_t WELL_DONE_Y = 30;   // px, where the headline stops
+static constexpr int16_t WELL_DONE_STEP = 2; // px a frame
+static constexpr fixed_t TALLY_OXYGEN_UNIT = FIX_ONE;
+static constexpr uint32_t POINTS_PER_UNIT = 100;
+static constexpr uint32_t POINTS_PER_PEARL = 1000;
+
+// One line of the end screen shown when too few pearls were banked.
+struct sEndLine {
+    int x, y; // display px
+    const char* text;
+};
+static const sEndLine tab_txt_try_again[] = {
+    {96, 36, "OH DEAR!"},   {80, 52, "YOU HAVENT"}, {88, 68, "COLLECTED"},   {112, 84, "ENOUGH"},
+    {88, 100, "PEARLS TO"}, {72, 116, "MAKE NOLQAS"}, {80, 132, "NECKLACE !"}, {72, 184, "TRY AGAIN !"},
+};
+static_assert(sizeof(tab_txt_try_again) / sizeof(tab_txt_try_again[0]) == 8, "eight lines");
+
+void aff_bonus_endlevel()
+{
+    if (flag_bonus_endlevel == TALLY_NONE)
+        return;
+    aff_txt_well_done();
+    draw_oxygen_bonus();
+    draw_pearl_bonus();
+}
+
+void aff_txt_well_done()
+{
+    if (flag_bonus_endlevel < TALLY_OXYGEN || flag_bonus_endlevel > TALLY_PEARLS_SHOWN)
+        return;
+    int x = get_x_screen() + WELL_DONE_X;
+    for (const sWellDoneLetter& l : tab_txt_well_done) {
+        draw_sprite(x, crdy_well_done, l.sprite);
+        x += l.advance;
+    }
+    if (crdy_well_done != WELL_DONE_Y)
+        crdy_well_done += WELL_DONE_STEP;
+}
+
+static void print_number(int x, int y, int32_t value)
+{
+    char text[12];
+    std::snprintf(text, sizeof text, "%06d", int(value));
+    print_bigfont(x, y, text);
+}
+
+static void show_oxygen_bonus()
+{
+    print_bigfont(get_x_screen() + 112, 100, "OXYGEN");
+    print_bigfont(get_x_screen() + 120, 116, "BONUS");
+    print_number(get_x_screen() + 112, 140, bonus_el);
+}
+
+void draw_oxygen_bonus()
+{
+    if (flag_bonus_endlevel == TALLY_OXYGEN) {
+        show_oxygen_bonus();
+        bonus_el += POINTS_PER_UNIT;
+        inc_score(POINTS_PER_UNIT);
+        inc_oxygene(-TALLY_OXYGEN_UNIT);
+        if (fix_px(player_oxygene) == 1) {
+            timer_bonus_endlevel = TALLY_OXYGEN_FRAMES;
+            flag_bonus_endlevel = TALLY_OXYGEN_PAUSE;
+        }
+    } else if (flag_bonus_endlevel == TALLY_OXYGEN_PAUSE) {
+        show_oxygen_bonus();
+        if (--timer_bonus_endlevel == 0)
+            flag_bonus_endlevel = TALLY_PEARLS;
+    }
+}
+
+// The end of the fifth level: the necklace, or the lines that say why not.
+static void show_end_screen()
+{
+    flag_gameover = 1;
+    flag_ingame = 0;
+    offset_map_y = 0;
+    clear_screen();
+    if (total_pearls >= PEARLS_FOR_NECKLACE) {
+        draw_finpic();
+    } else {
+        for (const sEndLine& l : tab_txt_try_again)
+            print_bigfont(l.x, l.y, l.text);
+    }
+    // The screen waits for a press that begins while it shows: a jump key
+    // still held from the tally must not skip the picture.
+    flag_end_key_held = (ctrl_player & CTRL_ACTION) ? 1 : 0;
+}
+
+void draw_pearl_bonus()
+{
+    switch (flag_bonus_endlevel) {
+    case TALLY_PEARLS:
+        timer_bonus_endlevel = TALLY_PEARL_FRAMES;
+        flag_bonus_endlevel = TALLY_PEARLS_SHOWN;
+        total_pearls += nb_pearls;
+        bonus_el = 0;
+        if (nb_pearls != 0) {
+            bonus_el = int32_t(nb_pearls * POINTS_PER_PEARL);
+            inc_score(uint32_t(bonus_el));
+        }
+        break;
+    case TALLY_PEARLS_SHOWN:
+        if (--timer_bonus_endlevel == 0) {
+            flag_bonus_endlevel = TALLY_OVER;
+            break;
+        }
+        if (!(timer_bonus_endlevel & 4))
+            break; // blinks: 4 frames on, 4 off
+        if (nb_pearls != 0) {
+            print_bigfont(get_x_screen() + 120, 100, "PEARL");
+            print_bigfont(get_x_screen() + 120, 116, "BONUS");
+            print_number(get_x_screen() + 112, 140, bonus_el);
+        } else {
+            print_bigfont(get_x_screen() + 96, 100, "SORRY NO");
+            print_bigfont(get_x_screen() + 120, 116, "PEARL");
+            print_bigfont(get_x_screen() + 120, 132, "BONUS");
+        }
+        break;
+    case TALLY_OVER:
+        if (flag_gameover == 0 && flag_ingame == 1) {
+            num_map++;
+            if (num_map > LAST_LEVEL)
+                show_end_screen();
+            else
+                next_level = 1;
+        } else if (!(ctrl_player & CTRL_ACTION)) {
+            flag_end_key_held = 0;
+        } else if (flag_end_key_held == 0) {
+            flag_restart = 1; // back to the title screen
+        }
+        break;
+    default:
+        break;
+    }
 }
 
 // A blinking message: while its timer runs, shown 4 frames out of 8.

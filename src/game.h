@@ -35,11 +35,45 @@ extern uint16_t flag_bonus_endlevel; // tally state, 0 = playing
 extern uint8_t flag_gameover;     // 1: back to the title screen
 extern uint8_t flag_restart;      // 1: end the level loop after this frame
 extern int16_t crdy_well_done;    // px, height of the tally headline
+extern uint8_t flag_end_key_held; // 1: the action key was held as the end screen came up
+
+constexpr fixed_t OXYGEN_MIN = 1 * FIX_ONE;    // 16.16 units: never less
+constexpr int OXYGEN_LIFE_LOST = 2;            // units: below this a life is lost
+constexpr fixed_t OXYGEN_DRAIN = -2560;        // 16.16 units a frame below the safe band
+constexpr int16_t OXYGEN_SAFE_Y = 168;         // px: no loss while the hero is this high
+constexpr int OXYGEN_LOW = 20;                 // units: the warning starts below this
+constexpr int16_t OXYGEN_LOW_FRAMES = 96;      // frames of the low-oxygen message
+constexpr int16_t TALLY_OXYGEN_FRAMES = 40;    // frames the oxygen bonus stays after it is paid
+constexpr int16_t TALLY_PEARL_FRAMES = 136;    // frames of the pearl bonus
+constexpr int PEARLS_FOR_NECKLACE = 19;        // banked pearls that earn the final picture
+constexpr int LAST_LEVEL = 5;
+
+// Tally states (flag_bonus_endlevel).
+enum {
+    TALLY_NONE,          // playing
+    TALLY_OXYGEN,        // the oxygen left is paid, a unit a frame
+    TALLY_OXYGEN_PAUSE,  // the oxygen bonus stays on screen
+    TALLY_PEARLS,        // the pearls are banked and paid (one frame)
+    TALLY_PEARLS_SHOWN,  // the pearl bonus blinks
+    TALLY_OVER,          // the next level, or the end of the game
+};
 
 void inc_score(uint32_t points);
+// Adds delta (16.16, either sign) and keeps the supply within 1.0 .. 64.0.
+void inc_oxygene(fixed_t delta);
+// inc_oxygene, but only in open play deep in the level (no get-ready
+// pause, no hidden passage, the hero more than 168 px below the top).
+void dec_oxygene(fixed_t delta);
+void gere_bonus_oxygene();
+void gere_oxygene();
+void test_endgame();
 void draw_score();
 void draw_lives();
 void init_endlevel();
+void aff_bonus_endlevel();
+void aff_txt_well_done();
+void draw_oxygen_bonus();
+void draw_pearl_bonus();
 void aff_txt_getready();
 void aff_txt_oxygen_low();
 void aff_txt_secret_bonus();

@@ -157,6 +157,10 @@ inline void hero_world(int x = 100, int y = 1000)
     timer_oxygen_low = 0;
     timer_inc_oxygene = 0;
     flag_ingame = 1;
+    flag_gameover = 0;
+    flag_restart = 0;
+    nb_ents = 0; // no creatures
+    player_oxygene = OXYGEN_FULL;
     lives = 3;
     score = 0;
     calc_offset_mapy();

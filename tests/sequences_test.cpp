@@ -9,19 +9,54 @@
 
 namespace {
 
-// 41 sequences as words: the ones given, then {0, 0, 0, 0, 1, -1} for the
-// rest, padded with zeros to 455 words.
+// The sprite a creature waits for in sequence s (the end of a turn, the
+// crab's resting pose), or 0.
+int16_t creature_frame(int s)
+{
+    switch (s) {
+    case SEQ_SHARK_TURN_L: return SPR_SHARK_TURNED_L;
+    case SEQ_SHARK_TURN_L + 1: return SPR_SHARK_TURNED_R;
+    case SEQ_SWORD_RIGHT + 2: return SPR_SWORD_TURNED_L;
+    case SEQ_SWORD_RIGHT + 3: return SPR_SWORD_TURNED_R;
+    case SEQ_CRAB_IDLE: return SPR_CRAB_REST;
+    default: return 0;
+    }
+}
+
+// A sound sequence s: {0, 0, 0, 0, 1, -1}, with the frames the shark and
+// the other creatures need where they look for them.
+std::vector<int16_t> default_seq(int s)
+{
+    if (s == SEQ_SHARK_RIGHT || s == SEQ_SHARK_LEFT)
+        return {0, 0, 0, 0, 77, 78, 79, 78, 79, 78, -1};
+    if (const int16_t end = creature_frame(s))
+        return {0, 0, 0, 0, 1, end, -1};
+    if (s == SEQ_CRAB_STEP_R || s == SEQ_CRAB_STEP_L)
+        return {0, 0, 0, 0, SPR_CRAB_MID_LEFT, SPR_STEP_END, -1};
+    return {0, 0, 0, 0, 1, -1};
+}
+
+// 41 sequences as words: the ones given, then the sound defaults, padded
+// with zeros to 455 words.
 std::vector<int16_t> seq_words(std::vector<std::vector<int16_t>> first)
 {
     std::vector<int16_t> words;
     for (int s = 0; s < NB_SEQUENCES; s++) {
-        std::vector<int16_t> seq = s < int(first.size()) ? first[s] : std::vector<int16_t>{0, 0, 0, 0, 1, -1};
-        if ((s == SEQ_SHARK_RIGHT || s == SEQ_SHARK_LEFT) && s >= int(first.size()))
-            seq = {0, 0, 0, 0, 77, 78, 79, 78, 79, 78, -1};
+        const std::vector<int16_t> seq = s < int(first.size()) ? first[s] : default_seq(s);
         words.insert(words.end(), seq.begin(), seq.end());
     }
     words.resize(SEQ_FILE_WORDS, 0);
     return words;
+}
+
+// The sound file with sequence s replaced.
+std::vector<int16_t> with_seq(int s, std::vector<int16_t> seq)
+{
+    std::vector<std::vector<int16_t>> first;
+    for (int k = 0; k < s; k++)
+        first.push_back(default_seq(k));
+    first.push_back(seq);
+    return seq_words(first);
 }
 
 std::vector<uint8_t> bytes_of(const std::vector<int16_t>& words)
@@ -115,9 +150,21 @@ TEST(SequencesDeathTest, UnsoundFilesAreRejected)
         {"too few sequences", [] {
              std::vector<int16_t> w = seq_words({});
              w.resize(200);
+             w.back() = 1; // the rest of the file is filled with frames
              return w;
          }(),
          "runs past the end|has no end mark"},
+        {"negative sprite", seq_words({{0, 0, 0, 0, 5, -2, 6, -1}}), "sequence 0 names a negative sprite"},
+        {"negative sprite hiding the hero", seq_words({{0, 0, 0, 0, -258, -1}}), "sequence 0 names a negative sprite"},
+        {"shark turn without its end", with_seq(SEQ_SHARK_TURN_L, {0, 0, 0, 0, 88, -1}), "sequence 16 never shows sprite 89"},
+        {"swordfish turn without its end", with_seq(SEQ_SWORD_RIGHT + 3, {0, 0, 0, 0, 193, -1}),
+         "sequence 21 never shows sprite 192"},
+        {"crab rest only before the loop", with_seq(SEQ_CRAB_IDLE, {0, 0, 0, 1, 99, 98, -1}),
+         "sequence 33 never shows sprite 99 within its loop"},
+        {"crab step right never ends", with_seq(SEQ_CRAB_STEP_R, {0, 0, 0, 0, 100, 101, -1}),
+         "sequence 34 never reaches sprite 0"},
+        {"crab step left ends before 103", with_seq(SEQ_CRAB_STEP_L, {0, 0, 0, 0, 0, 103, -1}),
+         "sequence 35 does not show sprite 103 and then sprite 0"},
         {"short shark", [] {
              std::vector<std::vector<int16_t>> first(SEQ_SHARK_RIGHT + 1, {0, 0, 0, 0, 1, -1});
              first[SEQ_SHARK_RIGHT] = {0, 0, 0, 0, 77, 78, 79, -1};
