@@ -114,6 +114,14 @@ TEST(AutoplayModel, PredictsEveryFrameOfAClimb)
             ASSERT_EQ(predicted.supported, real.supported) << "frame " << frames;
             ASSERT_EQ(predicted.latch, real.latch) << "frame " << frames;
             ASSERT_EQ(predicted.ride, real.ride) << "frame " << frames;
+            ASSERT_EQ(predicted.oxygen, real.oxygen) << "frame " << frames;
+            ASSERT_EQ(predicted.credit, real.credit) << "frame " << frames;
+            ASSERT_EQ(predicted.hit, flag_player_hit != 0) << "frame " << frames;
+            ASSERT_EQ(predicted.whale_x, real.whale_x) << "frame " << frames;
+            if (real.whale_x != -1) {
+                ASSERT_EQ(predicted.whale_y, real.whale_y) << "frame " << frames;
+                ASSERT_EQ(predicted.whale_dir, real.whale_dir) << "frame " << frames;
+            }
             for (int i = 0; i < NB_BULLES; i++) {
                 if (predicted.b[i].life == 0)
                     continue; // gone in the bot's eyes; the slot may hold a new bubble

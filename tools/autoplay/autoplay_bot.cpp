@@ -1,17 +1,24 @@
-// autoplay_bot.cpp -- the climbing bot: its model of the hero and the
-// bubbles, the plans it tries each frame, and the loop that plays a level
-// from the title screen while writing the keys as a runner script.
+// autoplay_bot.cpp -- the climbing bot: its model of the hero, the
+// bubbles, the creatures and the oxygen, the plans it tries each frame, the
+// items it goes out of its way for, and the loops that play a level or a
+// whole game from the title screen while writing the keys as a runner script.
 #include "autoplay_bot.h"
 
 #include "Voreva_Pellu.h"
 #include "controls.h"
+#include "entities.h"
 #include "game.h"
 #include "maps.h"
 #include "player.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -27,6 +34,36 @@ constexpr fixed_t PULL_LIMIT = 0x58000;   // no pull added from this speed on
 constexpr fixed_t JUMP_SPEED = -0x48000;  // px a frame, upward
 constexpr int16_t CATCH_BELOW = 10;       // px: a surface this close above his y catches him
 constexpr int VIEW_HERO_ROW = 100;        // px: the view keeps him on this row
+constexpr int HERO_BOX = 22;              // px: his contact box is square
+
+// The whale's back, as the hero's support test reads it.
+constexpr int WHALE_W = 80;
+constexpr int WHALE_TABLE_W = 120;
+constexpr int16_t WHALE_NONE = -1;
+constexpr int16_t WHALE_NO_BACK = 200;
+constexpr int WHALE_D_MAX = 17;
+constexpr int WHALE_DEPTH_SLACK = 10;
+constexpr int WHALE_PROBE_R = 16;
+constexpr int WHALE_SUPPORT_UP = 20;
+
+// The creatures' pass, as the game runs it.
+constexpr int WINDOW_ABOVE = 64;   // px above the view's top still processed
+constexpr int WINDOW_BELOW = 288;  // px below it
+constexpr int WHALE_LEFT_OUT = -200, WHALE_RIGHT_OUT = 320;
+constexpr int EEL_RIGHT_OUT = 319, EEL_LEFT_OUT = -49;
+
+// Oxygen, as the game counts it.
+constexpr fixed_t OXYGEN_CREDIT = 2 * FIX_ONE; // 16.16 units a frame from a bottle
+constexpr int16_t CREDIT_STEP = 2;
+constexpr double DRAIN_FRAMES_PER_UNIT = double(FIX_ONE) / -OXYGEN_DRAIN; // 25.6
+
+// The items' pick-up boxes: the item spans xi + dx0 .. xi + dx1 and yi .. yi + dy1.
+struct ItemBox {
+    int16_t dx0, dx1, dy1;
+};
+constexpr ItemBox BOX_BOTTLE = {4, 10, 19};
+constexpr ItemBox BOX_LIFE_GEM = {4, 11, 16};
+constexpr ItemBox BOX_PEARL = {7, 3, 4};
 
 // The bubbles, as the game moves them.
 constexpr int16_t TOP_BAND = 160;          // px: a ridden bubble above it glides him out
@@ -43,6 +80,7 @@ static_assert(sizeof(SURFACE_W) / sizeof(SURFACE_W[0]) == NB_BULLE_SIZES, "one w
 // The planner.
 constexpr int ACT_MAX = 70;        // frames a plan may spend on its keys
 constexpr int SIM_MAX = 220;       // frames a plan is followed at most, rides included
+static_assert(SIM_MAX + 2 <= BOT_PATH_LEN, "creature paths cover every frame of a plan");
 constexpr int FLOOR_WAIT = 90;     // frames he may wait on a floor for a bubble
 constexpr double TIME_COST = 0.5;  // px of height a frame of waiting is worth
 constexpr double FLOOR_COST = 24;  // px: a floor is a dead end until a bubble comes
@@ -54,13 +92,336 @@ constexpr uint32_t WAY_UP = 2, WAY_DOWN = 1, WAY_SIDE = 2; // costs of a pixel's
 constexpr double WAY_BLOCKED = 400; // px added where the map says he cannot be
 constexpr double WIN = -1e6;       // a plan that reaches the surface
 constexpr double STRANDED = 1e6;   // a plan that starts the glide without him
+constexpr double DEAD = 5e5;       // a plan in which his oxygen runs out
 constexpr int GRID_STEP = 24;      // px between the x targets tried across the map
 constexpr int NO_JUMP = -1, NO_MOVE = -1;
+
+// What oxygen and items are worth to a plan, in px of climb.
+constexpr double BITE_COST = 40;       // a unit of oxygen lost to a creature
+constexpr double BITE_COST_LOW = 120;  // the same while the supply is low
+constexpr int LOW_UNITS = 24;          // units: below this the supply is low
+constexpr double PEARL_VALUE = 150;    // a pearl; a pearl-shy bot pays this instead
+constexpr double GEM_VALUE = 20;
+constexpr double LIFE_VALUE = 150;
+constexpr double CREDIT_VALUE = 15;    // a unit a bottle will really add
+// Going out of the way for an item.
+constexpr double DETOUR_MAX[] = {0, 0, 0, 0, 0, 0, 0, 420, 0, 300, 0, 0, 0}; // px by kind, 0 = never sought
+static_assert(sizeof(DETOUR_MAX) / sizeof(DETOUR_MAX[0]) == NB_ENT_KINDS, "one detour per kind");
+constexpr double BOTTLE_DETOUR_MAX = 500; // px, while the supply is low
+constexpr double FRAMES_PER_PX = 0.75;    // frames a px of climb takes, a generous guess
+constexpr int OXYGEN_SPARE = 8;           // units kept in hand for the way up
+constexpr double TARGET_FRAMES_PER_PX = 1.5; // frames allowed a px of the way to an item
+constexpr int TARGET_FRAMES_MIN = 250;
 
 // Frames of waiting before the jump, tried each frame; NO_JUMP first.
 constexpr int JUMP_TIMES[] = {NO_JUMP, 0, 1, 2, 3, 4, 6, 8, 10, 13, 16, 20, 25, 30, 36};
 constexpr int NB_JUMP_TIMES = sizeof(JUMP_TIMES) / sizeof(JUMP_TIMES[0]);
 static_assert(NB_JUMP_TIMES == 15, "the jump times listed above");
+
+BotStyle style;
+
+// ---- the creatures ----------------------------------------------------------
+// Each frame the bot plays every creature of the level forward on its own
+// copy of their working data and sequences, as if all of them stayed in
+// the game's processing window: a creature's path after k frames of
+// moving.  A plan then counts, per creature, the frames the creature
+// really moves (it is frozen outside the window around the view), and
+// reads its place from the path.  Creatures move on their own, whatever
+// the hero does; only the idle crabs' shared sequence is stepped here by
+// every crab, where the game steps it only for the crabs in view.
+
+struct Creature {
+    int16_t ent;       // entry of tab_ents
+    uint16_t kind;
+    int32_t bite;      // 16.16 units a frame of contact: col_oxygene / 2
+    uint16_t w, h;
+    int16_t dx, dy;
+    int16_t whale_dir;
+    int16_t x[BOT_PATH_LEN], y[BOT_PATH_LEN]; // px after k frames of moving
+};
+
+Creature creatures[BOT_MAX_CREATURES];
+int nb_creatures;
+
+// An item on the level, as the game shows it.
+struct Item {
+    int16_t ent;
+    uint16_t kind;
+    int16_t x, y;
+    int16_t refill; // a bottle's units
+    ItemBox box;
+};
+
+Item items[BOT_MAX_ITEMS];
+int nb_items;
+
+// The bot's copy of the sequences and the working data.
+struct SimWorld {
+    int16_t words[SEQ_FILE_WORDS];
+    int start[NB_SEQUENCES];
+    sEntData datas[NB_ENT_DATAS];
+
+    int16_t* seq(int32_t n) { return n >= 0 && n < NB_SEQUENCES ? words + start[n] : nullptr; }
+    void reset(int32_t n)
+    {
+        if (int16_t* q = seq(n)) {
+            q[1] = 0;
+            q[2] = -1;
+        }
+    }
+    void step(int32_t n, int16_t* spr)
+    {
+        int16_t* q = seq(n);
+        if (!q || --q[1] >= 0)
+            return;
+        q[1] = q[0];
+        q[2]++;
+        while (q[q[2] + SEQ_HEADER_WORDS] == -1)
+            q[2] = q[3];
+        *spr = q[q[2] + SEQ_HEADER_WORDS];
+    }
+};
+
+struct SimEnt {
+    fixed_t x, y;
+    int16_t spr;
+    uint16_t num_data, kind;
+};
+
+void sim_bob(SimEnt& e, int32_t* w)
+{
+    const int32_t v = w[0] + w[1];
+    if (v == w[2] || v == -w[2])
+        w[1] = -w[1];
+    w[0] = v;
+    e.y += v;
+}
+
+void sim_swimmer(SimWorld& s, SimEnt& e, const int16_t* tab_seq, int16_t turned_l, int16_t turned_r)
+{
+    int32_t* w = s.datas[e.num_data].word;
+    const int32_t vy = w[2] + w[3];
+    if (vy == w[5] || vy == -w[5])
+        w[3] = -w[3];
+    w[2] = vy;
+    e.y += vy;
+    if (w[7] == 0 || w[7] == 1) {
+        const bool right = w[7] == 0;
+        int32_t v;
+        if (w[8] == 0) {
+            v = right ? w[0] + w[1] : w[0] - w[1];
+            if (right && v > w[4]) {
+                w[8] = 1;
+                v = w[4];
+            } else if (!right && v < -w[4]) {
+                w[8] = 1;
+                v = -w[4];
+            }
+        } else {
+            v = right ? w[0] - w[1] : w[0] + w[1];
+            if (v == 0)
+                w[7] = right ? 2 : 3;
+        }
+        w[0] = v;
+        e.x += v;
+    }
+    const int state = int(w[7]) & 3;
+    if (w[6] != tab_seq[state]) {
+        w[6] = tab_seq[state];
+        s.reset(w[6]);
+    }
+    s.step(w[6], &e.spr);
+    if (state == 2 && e.spr == turned_l) {
+        w[7] = 1;
+        w[8] = 0;
+    } else if (state == 3 && e.spr == turned_r) {
+        w[7] = 0;
+        w[8] = 0;
+    }
+}
+
+void sim_eel(SimWorld& s, SimEnt& e)
+{
+    int32_t* w = s.datas[e.num_data].word;
+    w[0] += w[1];
+    e.x += w[0];
+    w[2] += w[3];
+    e.y += w[2];
+    const int16_t xi = fix_px(e.x);
+    if (xi > EEL_RIGHT_OUT || xi < EEL_LEFT_OUT) {
+        e.x = w[4];
+        e.y = w[5];
+        w[0] = w[6];
+        w[2] = w[7];
+    }
+    // Its calm and attack frames only change its looks, not its way.
+}
+
+void sim_whale(SimWorld& s, SimEnt& e)
+{
+    int32_t* w = s.datas[e.num_data].word;
+    e.x += w[0];
+    if (w[0] < 0) {
+        if (fix_px(e.x) < WHALE_LEFT_OUT)
+            e.x = px_fix(WHALE_RIGHT_OUT);
+    } else if (fix_px(e.x) > WHALE_RIGHT_OUT) {
+        e.x = px_fix(WHALE_LEFT_OUT);
+    }
+}
+
+void sim_squid(SimWorld& s, SimEnt& e)
+{
+    int32_t* w = s.datas[e.num_data].word;
+    bool move = true;
+    if (w[0] == 0 && w[1] < 0) {
+        w[4]++;
+        if (w[4] > w[5]) {
+            s.reset(w[3]);
+            w[4] = 0;
+        } else {
+            move = false;
+        }
+    }
+    if (move)
+        sim_bob(e, w);
+    s.step(w[3], &e.spr);
+}
+
+void sim_crab(SimWorld& s, SimEnt& e)
+{
+    int32_t* w = s.datas[e.num_data].word;
+    auto end_step = [&] {
+        e.spr = SPR_CRAB_REST;
+        w[1] = 0;
+        if (++w[3] == w[5]) {
+            w[3] = 0;
+            w[6] = w[6] == 1 ? 2 : 1;
+        }
+    };
+    if (w[1] == 0) {
+        w[4]++;
+        if (w[4] > w[7] && e.spr == SPR_CRAB_REST) {
+            w[4] = 0;
+            if (w[6] == 2) {
+                w[1] = 2;
+                w[2] = 0;
+                e.x -= px_fix(3);
+                w[0] = SEQ_CRAB_STEP_L;
+                s.reset(SEQ_CRAB_STEP_L);
+            } else if (w[6] != 0) {
+                w[1] = w[6];
+                w[0] = SEQ_CRAB_STEP_R;
+                s.reset(SEQ_CRAB_STEP_R);
+            }
+        } else if (w[0] != SEQ_CRAB_IDLE) {
+            w[0] = SEQ_CRAB_IDLE;
+            if (int16_t* idle = s.seq(SEQ_CRAB_IDLE))
+                idle[1] = 0;
+        }
+    }
+    s.step(w[0], &e.spr);
+    if (w[1] == 1) {
+        if (e.spr == SPR_STEP_END) {
+            e.x += px_fix(4);
+            end_step();
+        }
+    } else if (w[1] == 2) {
+        if (e.spr == SPR_CRAB_MID_LEFT && w[2] == 0) {
+            w[2] = 1;
+            e.x -= px_fix(1);
+        }
+        if (e.spr == SPR_STEP_END)
+            end_step();
+    }
+}
+
+bool is_creature(uint16_t kind)
+{
+    switch (kind) {
+    case ENT_MEDUSE:
+    case ENT_BALEINE:
+    case ENT_ANGUILLE:
+    case ENT_POULPE:
+    case ENT_HUITRE:
+    case ENT_CRABE:
+    case ENT_REQUIN:
+    case ENT_ESPADON:
+    case ENT_PIEUVRE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The creatures and items of the game as it stands, and every creature's
+// path for the frames a plan may look ahead.
+void watch_creatures()
+{
+    static SimWorld world;
+    std::memcpy(world.words, tab_sequences, sizeof world.words);
+    for (int n = 0; n < NB_SEQUENCES; n++)
+        world.start[n] = int(pt_seq[n] - tab_sequences);
+    std::memcpy(world.datas, ent_datas, sizeof world.datas);
+
+    SimEnt sim[BOT_MAX_CREATURES];
+    nb_creatures = 0;
+    nb_items = 0;
+    for (int i = 0; i < nb_ents; i++) {
+        const sEntity& e = tab_ents[i];
+        if (e.active == 0)
+            continue;
+        if (is_creature(e.kind)) {
+            if (nb_creatures == BOT_MAX_CREATURES)
+                continue;
+            if (e.kind != ENT_HUITRE && e.kind != ENT_PIEUVRE && e.num_data >= NB_ENT_DATAS)
+                continue; // no working data: it never moves in the game either
+            Creature& c = creatures[nb_creatures];
+            c.ent = int16_t(i);
+            c.kind = e.kind;
+            c.bite = e.col_oxygene / 2;
+            c.w = e.col_w;
+            c.h = e.col_h;
+            c.dx = e.col_dx;
+            c.dy = e.col_dy;
+            c.whale_dir = 1;
+            if (e.kind == ENT_BALEINE && ent_datas[e.num_data].word[0] < 0)
+                c.whale_dir = -1;
+            sim[nb_creatures] = {e.x, e.y, e.spr, e.num_data, e.kind};
+            nb_creatures++;
+        } else if (e.kind == ENT_PERLE || e.kind == ENT_GEM || e.kind == ENT_LIVE || e.kind == ENT_OXYGENE) {
+            if (nb_items == BOT_MAX_ITEMS)
+                continue;
+            Item& it = items[nb_items++];
+            it.ent = int16_t(i);
+            it.kind = e.kind;
+            it.x = fix_px(e.x);
+            it.y = fix_px(e.y);
+            it.refill = e.kind == ENT_OXYGENE ? int16_t(e.col_w) : 0;
+            it.box = e.kind == ENT_PERLE ? BOX_PEARL : e.kind == ENT_OXYGENE ? BOX_BOTTLE : BOX_LIFE_GEM;
+        }
+    }
+    for (int k = 0; k < BOT_PATH_LEN; k++) {
+        for (int c = 0; c < nb_creatures; c++) {
+            SimEnt& e = sim[c];
+            if (k > 0) {
+                switch (e.kind) {
+                case ENT_MEDUSE: sim_bob(e, world.datas[e.num_data].word); break;
+                case ENT_BALEINE: sim_whale(world, e); break;
+                case ENT_ANGUILLE: sim_eel(world, e); break;
+                case ENT_POULPE: sim_squid(world, e); break;
+                case ENT_CRABE: sim_crab(world, e); break;
+                case ENT_REQUIN: sim_swimmer(world, e, tab_seq_requin, SPR_SHARK_TURNED_L, SPR_SHARK_TURNED_R); break;
+                case ENT_ESPADON:
+                    sim_swimmer(world, e, tab_seq_espadon, SPR_SWORD_TURNED_L, SPR_SWORD_TURNED_R);
+                    break;
+                default: break; // the oyster and the octopus stay put
+                }
+            }
+            creatures[c].x[k] = fix_px(e.x);
+            creatures[c].y[k] = fix_px(e.y);
+        }
+    }
+}
 
 int16_t hero_px(const BotModel& m) { return fix_px(m.x); }
 int16_t hero_py(const BotModel& m) { return fix_px(m.y); }
@@ -217,22 +578,27 @@ BotKeys plan_keys(const Plan& p, const BotModel& m, int t, bool jumped, bool lan
 // from the top band, counting each pixel up as WAY_UP, down as WAY_DOWN and
 // sideways as WAY_SIDE, through water only.  It is what a player who knows
 // the level sees: a pocket under an overhang is farther from the surface
-// than its height says, the way round it is nearer.
+// than its height says, the way round it is nearer.  The same is made,
+// when needed, for the way to an item he goes out of his way for.
 struct WayMap {
-    int level = 0;
     std::vector<uint32_t> cost; // [x - WAY_X0][y], UINT32_MAX where he does not fit
 
     uint32_t at(int x, int y) const
     {
-        if (x < WAY_X0 || x > WAY_X1 || y < 0 || y > WAY_Y1)
+        if (cost.empty() || x < WAY_X0 || x > WAY_X1 || y < 0 || y > WAY_Y1)
             return UINT32_MAX;
         return cost[size_t(x - WAY_X0) * (WAY_Y1 + 1) + size_t(y)];
     }
 };
 
-WayMap way;
+constexpr int WAY_NX = WAY_X1 - WAY_X0 + 1, WAY_NY = WAY_Y1 + 1;
 
-void build_way_map()
+int way_level;                   // the level the maps below are for
+std::vector<uint8_t> way_open;   // 1 where his body fits
+WayMap surface_way;
+std::deque<std::pair<int, WayMap>> item_ways; // by entry of tab_ents
+
+void build_open()
 {
     // Solid pixels summed over rectangles, to test the body's 12 x 22 box.
     const int W = MAP_W + 1, H = MAP_H + 1;
@@ -248,20 +614,28 @@ void build_way_map()
         return sum[size_t(y1) * W + x1] - sum[size_t(y0) * W + x1] - sum[size_t(y1) * W + x0] +
                    sum[size_t(y0) * W + x0] == 0;
     };
-    const int nx = WAY_X1 - WAY_X0 + 1, ny = WAY_Y1 + 1;
+    way_open.assign(size_t(WAY_NX) * WAY_NY, 0);
+    for (int i = 0; i < WAY_NX; i++)
+        for (int y = 0; y < WAY_NY; y++)
+            way_open[size_t(i) * WAY_NY + y] = fits(i + WAY_X0, y);
+}
+
+// The way map to the places (x, y) with x0 <= x <= x1 and y0 <= y <= y1.
+WayMap build_way(int x0, int x1, int y0, int y1)
+{
+    const int nx = WAY_NX, ny = WAY_NY;
+    WayMap way;
     way.cost.assign(size_t(nx) * ny, UINT32_MAX);
-    std::vector<uint8_t> open(size_t(nx) * ny);
-    for (int i = 0; i < nx; i++)
-        for (int y = 0; y < ny; y++)
-            open[size_t(i) * ny + y] = fits(i + WAY_X0, y);
-    // Dijkstra backwards from the top band, with buckets (small whole costs).
+    // Dijkstra backwards from the goal, with buckets (small whole costs).
     std::vector<std::vector<uint32_t>> bucket(1);
-    for (int i = 0; i < nx; i++)
-        for (int y = 0; y <= WAY_GOAL_Y; y++)
-            if (open[size_t(i) * ny + y]) {
-                way.cost[size_t(i) * ny + y] = 0;
-                bucket[0].push_back(uint32_t(i) * ny + y);
+    for (int x = std::max(x0, WAY_X0); x <= std::min(x1, WAY_X1); x++)
+        for (int y = std::max(y0, 0); y <= std::min(y1, WAY_Y1); y++) {
+            const size_t n = size_t(x - WAY_X0) * ny + y;
+            if (way_open[n]) {
+                way.cost[n] = 0;
+                bucket[0].push_back(uint32_t(n));
             }
+        }
     for (size_t c = 0; c < bucket.size(); c++) {
         for (size_t k = 0; k < bucket[c].size(); k++) {
             const uint32_t n = bucket[c][k];
@@ -278,7 +652,7 @@ void build_way_map()
                 if (fi < 0 || fi >= nx || fy < 0 || fy >= ny)
                     continue;
                 const size_t m = size_t(fi) * ny + fy;
-                if (!open[m] || way.cost[m] <= c + f.w)
+                if (!way_open[m] || way.cost[m] <= c + f.w)
                     continue;
                 way.cost[m] = uint32_t(c + f.w);
                 if (bucket.size() <= c + f.w)
@@ -288,45 +662,117 @@ void build_way_map()
         }
         std::vector<uint32_t>().swap(bucket[c]);
     }
-    way.level = num_map;
+    return way;
 }
 
-// How far the hero of the model is from the surface, in px of climb.
+void ready_ways()
+{
+    if (way_level == num_map)
+        return;
+    build_open();
+    surface_way = build_way(WAY_X0, WAY_X1, 0, WAY_GOAL_Y);
+    item_ways.clear();
+    way_level = num_map;
+}
+
+// The hero's places from which he picks item `it` up.
+void item_places(const Item& it, int& x0, int& x1, int& y0, int& y1)
+{
+    x0 = it.x + it.box.dx0 - HERO_BOX + 1;
+    x1 = it.x + it.box.dx1 - 1;
+    y0 = it.y - HERO_BOX + 1;
+    y1 = it.y + it.box.dy1 - 1;
+}
+
+const WayMap& item_way(const Item& it)
+{
+    for (const auto& w : item_ways)
+        if (w.first == it.ent)
+            return w.second;
+    int x0, x1, y0, y1;
+    item_places(it, x0, x1, y0, y1);
+    item_ways.emplace_back(it.ent, build_way(x0, x1, y0, y1));
+    return item_ways.back().second;
+}
+
+// px of climb from (x, y) along a way map; a place the free-body test
+// refuses costs its depth and more.
+double way_px(const WayMap& way, int x, int y)
+{
+    const uint32_t c = way.at(x, y);
+    if (c == UINT32_MAX)
+        return y + WAY_BLOCKED;
+    return double(c) / WAY_UP;
+}
+
+// The item the hero is going out of his way for.
+struct Target {
+    int ent = -1;          // entry of tab_ents, -1 = none: straight up
+    int item = -1;         // its place in this frame's items, -1 = none
+    const WayMap* way = nullptr;
+    double rest = 0;       // px from the item to the surface
+    long deadline = 0;     // bot frame by which it is given up
+    int attempt_map = 0;   // level of the attempt it belongs to
+    std::vector<int> given_up; // entries not to try again this attempt
+};
+
+Target target;
+long bot_frames;           // frames the bot has decided
+double item_value[BOT_MAX_ITEMS]; // px each item of this frame is worth
+double bite_cost;          // px a unit of oxygen lost to a creature is worth now
+
+// How far the hero of the model is from his goal, in px of climb: the
+// surface, or the item he is after and the surface from there.
 double way_left(const BotModel& m)
 {
-    const uint32_t c = way.at(hero_px(m), hero_py(m));
-    if (c == UINT32_MAX)
-        return hero_py(m) + WAY_BLOCKED; // a place the free-body test refuses
-    return double(c) / WAY_UP;
+    if (target.item >= 0 && !(m.taken & (1u << target.item)))
+        return way_px(*target.way, hero_px(m), hero_py(m)) + target.rest;
+    return way_px(surface_way, hero_px(m), hero_py(m));
+}
+
+// Oxygen the creatures took, and items he picked up, in px of climb.
+double extras(const BotModel& m)
+{
+    double cost = bite_cost * double(m.bitten) / FIX_ONE;
+    for (int i = 0; i < nb_items; i++)
+        if (m.taken & (1u << i))
+            cost -= item_value[i];
+    return cost;
+}
+
+double score_at(const BotModel& m, int t)
+{
+    return way_left(m) + TIME_COST * t + extras(m);
 }
 
 // How good it is to be where the model stands at frame t, following the
 // game with no keys from there: the height he reaches on what carries him
-// next, plus the time it took; lower is better.
+// next, plus the time it took and the oxygen and items on the way; lower
+// is better.
 double settle(BotModel m, int t)
 {
     const BotKeys none;
     while (t < SIM_MAX) {
         if (m.won)
-            return WIN + t;
+            return WIN + t + extras(m);
         if (m.stranded)
             return STRANDED;
+        if (m.dead)
+            return DEAD - way_left(m);
         if (riding(m) >= 0) {
-            double best = way_left(m);
-            int best_t = t;
+            double best = score_at(m, t);
             while (riding(m) >= 0 && t < SIM_MAX) {
                 bot_model_step(m, none);
                 t++;
                 if (m.won)
-                    return WIN + t;
+                    return WIN + t + extras(m);
                 if (m.stranded)
                     return STRANDED;
-                if (way_left(m) < best) {
-                    best = way_left(m);
-                    best_t = t;
-                }
+                if (m.dead)
+                    return DEAD - way_left(m);
+                best = std::min(best, score_at(m, t));
             }
-            return best + TIME_COST * best_t;
+            return best;
         }
         if (m.supported == 1) { // a floor: wait there for a bubble
             const int16_t floor_y = hero_py(m);
@@ -335,17 +781,19 @@ double settle(BotModel m, int t)
             while (t < until && t < SIM_MAX) {
                 bot_model_step(m, none);
                 t++;
-                if (m.won || m.stranded || riding(m) >= 0)
+                if (m.won || m.stranded || m.dead || riding(m) >= 0)
                     return settle(m, t);
                 if (m.supported == 0 && hero_py(m) > floor_y + PLAYER_H)
                     return settle(m, t); // he slid off
             }
-            return floor_way + TIME_COST * t + FLOOR_COST;
+            return floor_way + TIME_COST * t + FLOOR_COST + extras(m);
         }
         bot_model_step(m, none);
         t++;
     }
-    return way_left(m) + FALL_COST + TIME_COST * t;
+    if (m.dead)
+        return DEAD - way_left(m);
+    return way_left(m) + FALL_COST + TIME_COST * t + extras(m);
 }
 
 double evaluate(const BotModel& start, const Plan& p)
@@ -360,9 +808,11 @@ double evaluate(const BotModel& start, const Plan& p)
         const uint8_t latch = m.latch;
         bot_model_step(m, k);
         if (m.won)
-            return WIN + t;
+            return WIN + t + extras(m);
         if (m.stranded)
             return STRANDED;
+        if (m.dead)
+            return DEAD - way_left(m);
         if (k.jump && latch == 0 && m.latch == 1)
             jumped = true;
         else if (jumped && m.supported == 1)
@@ -379,7 +829,192 @@ double evaluate(const BotModel& start, const Plan& p)
     return settle(m, t);
 }
 
+// The whale's back under him, lowering *support when it is higher.
+void whale_support(BotModel& m, int16_t& support)
+{
+    if (m.whale_x == WHALE_NONE || m.inc_y < 0)
+        return;
+    const int16_t px = hero_px(m), py = hero_py(m);
+    const int16_t d = int16_t(py + PLAYER_H - m.whale_y);
+    if (d < 0 || d > WHALE_D_MAX)
+        return;
+    const int16_t xl = int16_t(px + BODY_LEFT), xr = int16_t(px + WHALE_PROBE_R);
+    if (xr < m.whale_x || m.whale_x + WHALE_W < xl)
+        return;
+    const int8_t* row = tab_col_baleine[m.whale_dir < 0 ? 0 : 1];
+    auto depth = [&](int col) -> int16_t {
+        const int c = col - m.whale_x;
+        return c < 0 || c >= WHALE_TABLE_W || row[c] < 0 ? WHALE_NO_BACK : row[c];
+    };
+    const int16_t h = std::min(depth(xl), depth(xr));
+    if (d - h > WHALE_DEPTH_SLACK)
+        return;
+    const int16_t s = int16_t(m.whale_y + h - WHALE_SUPPORT_UP);
+    if (s < support) {
+        support = s;
+        m.ride = -1;
+    }
+}
+
+// The game's oxygen change with its limits, deep enough to count.
+void model_oxygen(BotModel& m, fixed_t delta)
+{
+    if (m.y <= px_fix(OXYGEN_SAFE_Y))
+        return;
+    m.oxygen = std::min(std::max(m.oxygen + delta, OXYGEN_MIN), OXYGEN_FULL);
+}
+
+// One entity pass and the oxygen step that ends the frame.
+void model_creatures(BotModel& m)
+{
+    const int16_t px = hero_px(m), py = hero_py(m);
+    m.whale_x = WHALE_NONE;
+    m.hit = false;
+    for (int c = 0; c < nb_creatures; c++) {
+        const Creature& cr = creatures[c];
+        int k = m.moved[c];
+        if (cr.y[k] < m.offset - WINDOW_ABOVE || cr.y[k] > m.offset + WINDOW_BELOW)
+            continue; // frozen out of sight
+        if (k + 1 < BOT_PATH_LEN)
+            m.moved[c] = uint8_t(++k);
+        if (cr.kind == ENT_BALEINE) {
+            m.whale_x = cr.x[k];
+            m.whale_y = cr.y[k];
+            m.whale_dir = cr.whale_dir;
+        }
+        if (cr.bite == 0)
+            continue;
+        const int16_t ex = int16_t(cr.x[k] + cr.dx), ey = int16_t(cr.y[k] + cr.dy);
+        if (ex < int16_t(px + HERO_BOX) && px < int16_t(ex + cr.w) && ey < int16_t(py + HERO_BOX) &&
+            py < int16_t(ey + cr.h)) {
+            m.hit = true;
+            m.hit_frames++;
+            const fixed_t before = m.oxygen;
+            model_oxygen(m, cr.bite);
+            if (m.oxygen < before)
+                m.bitten += before - m.oxygen;
+        }
+    }
+    for (int i = 0; i < nb_items; i++) {
+        const Item& it = items[i];
+        if (m.taken & (1u << i))
+            continue;
+        if (it.y < m.offset - WINDOW_ABOVE || it.y > m.offset + WINDOW_BELOW)
+            continue;
+        if (int16_t(it.x + it.box.dx0) < int16_t(px + HERO_BOX) && px < int16_t(it.x + it.box.dx1) &&
+            it.y < int16_t(py + HERO_BOX) && py < int16_t(it.y + it.box.dy1)) {
+            m.taken |= 1u << i;
+            if (it.kind == ENT_OXYGENE)
+                m.credit = it.refill;
+        }
+    }
+    if (m.oxygen <= OXYGEN_MIN)
+        return;
+    model_oxygen(m, OXYGEN_DRAIN);
+    if (m.credit > 0) {
+        m.oxygen = std::min(m.oxygen + OXYGEN_CREDIT, OXYGEN_FULL);
+        m.credit = int16_t(std::max(m.credit - CREDIT_STEP, 0));
+    }
+}
+
+// What each item of this frame is worth, and a bite, with this much oxygen.
+void value_items()
+{
+    const int units = fix_px(player_oxygene);
+    const bool low = units < LOW_UNITS;
+    bite_cost = low ? BITE_COST_LOW : BITE_COST;
+    for (int i = 0; i < nb_items; i++) {
+        const Item& it = items[i];
+        switch (it.kind) {
+        case ENT_PERLE: item_value[i] = style.pearls ? PEARL_VALUE : -PEARL_VALUE; break;
+        case ENT_GEM: item_value[i] = GEM_VALUE; break;
+        case ENT_LIVE: item_value[i] = LIFE_VALUE; break;
+        case ENT_OXYGENE:
+            item_value[i] = CREDIT_VALUE * std::min(int(it.refill), 64 - units) * (low ? 3 : 1);
+            break;
+        default: item_value[i] = 0; break;
+        }
+    }
+}
+
+// Oxygen frames left before the supply runs low, a bottle's credit included.
+double oxygen_frames()
+{
+    const double units = double(player_oxygene) / FIX_ONE + timer_inc_oxygene - OXYGEN_SPARE;
+    return units * DRAIN_FRAMES_PER_UNIT;
+}
+
+// Keeps, gives up or picks the item to go out of the way for.
+void choose_target(int16_t px, int16_t py)
+{
+    if (target.attempt_map != num_map) {
+        target = Target{};
+        target.attempt_map = num_map;
+    }
+    target.item = -1;
+    if (target.ent >= 0) {
+        for (int i = 0; i < nb_items; i++)
+            if (items[i].ent == target.ent)
+                target.item = i;
+        if (target.item < 0) {
+            target.ent = -1; // picked up
+        } else if (bot_frames > target.deadline) {
+            target.given_up.push_back(target.ent);
+            target.ent = -1;
+            target.item = -1;
+        }
+    }
+    if (target.ent >= 0)
+        return;
+    const double up = way_px(surface_way, px, py);
+    const double have = oxygen_frames();
+    const bool short_of_air = up * FRAMES_PER_PX > have || fix_px(player_oxygene) < LOW_UNITS;
+    double best = 1e18;
+    for (int i = 0; i < nb_items; i++) {
+        const Item& it = items[i];
+        if (std::find(target.given_up.begin(), target.given_up.end(), it.ent) != target.given_up.end())
+            continue;
+        double detour_max = DETOUR_MAX[it.kind];
+        if (it.kind == ENT_PERLE && !style.pearls)
+            detour_max = 0;
+        if (it.kind == ENT_OXYGENE && short_of_air)
+            detour_max = BOTTLE_DETOUR_MAX;
+        if (detour_max <= 0)
+            continue;
+        const WayMap& way = item_way(it);
+        const double to_item = way_px(way, px, py);
+        if (way.at(px, py) == UINT32_MAX)
+            continue;
+        int x0, x1, y0, y1;
+        item_places(it, x0, x1, y0, y1);
+        double rest = 1e9;
+        for (int x = x0; x <= x1; x++)
+            for (int y = y0; y <= y1; y++)
+                if (way.at(x, y) == 0)
+                    rest = std::min(rest, way_px(surface_way, x, y));
+        const double detour = to_item + rest - up;
+        if (detour > detour_max)
+            continue;
+        if (it.kind != ENT_OXYGENE && (up + detour) * FRAMES_PER_PX > have)
+            continue; // not enough air for the way round
+        const double cost = detour - item_value[i];
+        if (cost < best) {
+            best = cost;
+            target.ent = it.ent;
+            target.item = i;
+            target.way = &way;
+            target.rest = rest;
+            target.deadline = bot_frames + std::max(long(TARGET_FRAMES_MIN), long(to_item * TARGET_FRAMES_PER_PX));
+        }
+    }
+}
+
 } // namespace
+
+void bot_set_style(const BotStyle& s)
+{
+    style = s;
+}
 
 BotModel bot_model_from_game()
 {
@@ -405,11 +1040,21 @@ BotModel bot_model_from_game()
         if (pt_player_bulle == &s)
             m.ride = int8_t(i);
     }
+    m.oxygen = player_oxygene;
+    m.credit = timer_inc_oxygene;
+    m.whale_x = baleine_x;
+    m.whale_y = baleine_y;
+    m.whale_dir = baleine_dir;
+    watch_creatures();
     return m;
 }
 
 void bot_model_step(BotModel& m, const BotKeys& keys)
 {
+    if (fix_px(m.oxygen) < OXYGEN_LIFE_LOST) {
+        m.dead = true;
+        return;
+    }
     move_bubbles(m);
     if (m.won || m.stranded)
         return;
@@ -436,6 +1081,7 @@ void bot_model_step(BotModel& m, const BotKeys& keys)
         m.inc_y += PULL;
     m.y += m.inc_y;
     m.ride = -1;
+    whale_support(m, support);
     for (int i = 0; i < NB_BULLES; i++)
         if (m.b[i].life != 0)
             contact(m, i, support);
@@ -450,20 +1096,27 @@ void bot_model_step(BotModel& m, const BotKeys& keys)
     col_mapy(m, old_y);
     int off = int(uint16_t(hero_py(m))) - VIEW_HERO_ROW;
     m.offset = off < 0 ? 0 : off > OFFSET_MAP_Y_MAX ? OFFSET_MAP_Y_MAX : off;
+    model_creatures(m);
 }
 
 BotKeys bot_decide()
 {
-    if (timer_get_ready != 0 || flag_player_no_move != 0 || flag_bonus_endlevel != 0 || flag_secret != 0)
+    if (timer_get_ready == GET_READY_FRAMES)
+        target = Target{}; // a new attempt at the level: every item is back
+    if (timer_get_ready != 0 || flag_player_no_move != 0 || flag_bonus_endlevel != 0 || flag_secret != 0 ||
+        flag_ingame == 0)
         return BotKeys{};
-    if (way.level != num_map)
-        build_way_map();
+    ready_ways();
     const BotModel m = bot_model_from_game();
+    bot_frames++;
+    value_items();
+    choose_target(hero_px(m), hero_py(m));
 
     // Where to walk or steer to: the middle and both ends of each bubble's
     // top (the hero's middle probe over its middle, his left probe over its
-    // last column, his right probe over its first), and across the map.
-    int targets[3 * NB_BULLES + MAP_W / GRID_STEP + 2];
+    // last column, his right probe over its first), the target item, and
+    // across the map.
+    int targets[3 * NB_BULLES + MAP_W / GRID_STEP + 4];
     int nt = 0;
     targets[nt++] = NO_MOVE;
     for (const BotBubble& b : m.b) {
@@ -472,6 +1125,11 @@ BotKeys bot_decide()
         targets[nt++] = fix_px(b.x) + SURFACE_W[b.size] / 2 - PROBES[2];
         targets[nt++] = fix_px(b.x) + SURFACE_W[b.size] - 1 - PROBES[0];
         targets[nt++] = fix_px(b.x) - PROBES[1];
+    }
+    if (target.item >= 0) {
+        int x0, x1, y0, y1;
+        item_places(items[target.item], x0, x1, y0, y1);
+        targets[nt++] = (x0 + x1) / 2;
     }
     for (int x = 0; x + PLAYER_H <= MAP_W; x += GRID_STEP)
         targets[nt++] = x;
@@ -532,33 +1190,216 @@ std::string runner_final_line(long frames)
     return line;
 }
 
+namespace {
+
+void push_key(Uint8 type, SDLKey key)
+{
+    SDL_Event e{};
+    e.type = type;
+    if (type != SDL_QUIT) {
+        e.key.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+    }
+    SDL_PushEvent(&e);
+}
+
+// Counts what happens in a game, frame after frame, from the game's state.
+struct GameWatch {
+    int levels_finished = 0;
+    int lives_lost = 0;
+    int hits = 0;
+    std::string end = "none";
+    uint16_t tally = 0;
+    uint8_t ingame = 1;
+    uint8_t hit = 0;
+
+    void level_start()
+    {
+        tally = flag_bonus_endlevel;
+        ingame = flag_ingame;
+        hit = 0;
+    }
+    void after_frame()
+    {
+        if (flag_bonus_endlevel != 0 && tally == 0)
+            levels_finished++;
+        if (flag_player_hit != 0 && hit == 0)
+            hits++;
+        if (flag_ingame == 0 && ingame == 1) {
+            if (num_map > LAST_LEVEL) // the end of the fifth level's tally
+                end = total_pearls >= PEARLS_FOR_NECKLACE ? "necklace" : "try-again";
+            else if (flag_gameover == 1)
+                end = "game-over";
+            if (num_map <= LAST_LEVEL)
+                lives_lost++;
+        }
+        tally = flag_bonus_endlevel;
+        ingame = flag_ingame;
+        hit = flag_player_hit;
+    }
+    void fill(GameResult& r, long frames) const
+    {
+        r.end = end;
+        r.frames = frames;
+        r.levels_finished = levels_finished;
+        r.lives_lost = lives_lost;
+        r.hits = hits;
+        char line[160];
+        std::snprintf(line, sizeof line, "end=%s pearls=%u score=%u lives=%d frames=%ld", end.c_str(),
+                      unsigned(total_pearls), unsigned(score), int(lives), frames);
+        r.end_line = line;
+        r.final_line = runner_final_line(frames);
+    }
+};
+
+// Frames a message or end screen stays before the bot presses on.
+constexpr long MESSAGE_FRAMES = 25;
+
+void start_from_title(unsigned seed)
+{
+    game_startup(seed);
+    push_key(SDL_KEYDOWN, SDLK_LCTRL);
+    title_screen();
+    new_game();
+}
+
+} // namespace
+
 AutoplayResult autoplay_level(int level, unsigned seed, long max_frames)
 {
     AutoplayResult res;
     BotHand hand;
-    game_startup(seed);
-    SDL_Event start{};
-    start.type = SDL_KEYDOWN;
-    start.key.type = SDL_KEYDOWN;
-    start.key.state = SDL_PRESSED;
-    start.key.keysym.sym = SDLK_LCTRL;
-    SDL_PushEvent(&start);
+    start_from_title(seed);
     hand.note("0 down LCTRL");
-    title_screen();
-    new_game();
     num_map = uint16_t(level);
     init_level();
     long frame = 0;
+    uint8_t hit = 0;
     while (frame < max_frames && level_running() && flag_bonus_endlevel == 0) {
         hand.hold(frame, bot_decide());
         game_frame();
+        if (flag_player_hit != 0) {
+            res.hit_frames++;
+            res.hits += hit == 0;
+        }
+        hit = flag_player_hit;
         res.hero_x.push_back(fix_px(player_x));
         res.hero_y.push_back(fix_px(player_y));
         frame++;
     }
     res.frames = frame;
     res.surfaced = flag_bonus_endlevel != 0;
+    res.oxygen = double(player_oxygene) / FIX_ONE;
     res.final_line = runner_final_line(frame);
     res.script = hand.script();
+    return res;
+}
+
+GameResult autoplay_game(unsigned seed, long max_frames, bool idle)
+{
+    GameResult res;
+    BotHand hand;
+    GameWatch watch;
+    start_from_title(seed);
+    hand.note("0 down LCTRL");
+    long frame = 0;
+    while (game_running() && frame < max_frames) {
+        init_level();
+        watch.level_start();
+        long message_at = -1;
+        bool pressed = false;
+        while (level_running() && frame < max_frames) {
+            BotKeys keys = idle ? BotKeys{} : bot_decide();
+            if (flag_ingame == 0) {
+                // A message or an end screen: a moment to show it, then a
+                // fresh press of the action key.
+                if (message_at < 0)
+                    message_at = frame;
+                keys = BotKeys{};
+                if (frame - message_at >= MESSAGE_FRAMES) {
+                    keys.jump = pressed || !(ctrl_player & CTRL_ACTION);
+                    pressed = keys.jump;
+                }
+            }
+            hand.hold(frame, keys);
+            game_frame();
+            watch.after_frame();
+            frame++;
+        }
+    }
+    watch.fill(res, frame);
+    res.script = hand.script();
+    return res;
+}
+
+GameResult replay_game(const std::string& script, unsigned seed, long max_frames)
+{
+    struct Event {
+        long frame;
+        Uint8 type;
+        SDLKey key;
+    };
+    std::vector<Event> events;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        long f;
+        std::string what, name;
+        if (!(words >> f >> what))
+            continue;
+        words >> name;
+        static const struct {
+            const char* name;
+            SDLKey key;
+        } keys[] = {{"LEFT", SDLK_LEFT},   {"RIGHT", SDLK_RIGHT},   {"LALT", SDLK_LALT},
+                    {"LCTRL", SDLK_LCTRL}, {"ESCAPE", SDLK_ESCAPE}, {"BACKSPACE", SDLK_BACKSPACE}};
+        Event e{f, what == "down" ? Uint8(SDL_KEYDOWN) : what == "up" ? Uint8(SDL_KEYUP) : Uint8(SDL_QUIT),
+                SDLK_UNKNOWN};
+        for (const auto& k : keys)
+            if (name == k.name)
+                e.key = k.key;
+        events.push_back(e);
+    }
+    size_t next = 0;
+    GameResult res;
+    GameWatch watch;
+    game_startup(seed);
+    long frame = 0;
+    while (exit_game != 1) {
+        // The title screen takes every event up to its start key.
+        bool started = false;
+        while (next < events.size() && !started) {
+            const Event& e = events[next++];
+            push_key(e.type, e.key);
+            started = e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key == SDLK_LCTRL);
+        }
+        if (!started)
+            break;
+        title_screen();
+        new_game();
+        while (game_running()) {
+            init_level();
+            watch.level_start();
+            while (level_running()) {
+                if (frame >= max_frames) {
+                    watch.fill(res, frame);
+                    return res;
+                }
+                while (next < events.size() && events[next].frame <= frame) {
+                    push_key(events[next].type, events[next].key);
+                    next++;
+                }
+                game_frame();
+                watch.after_frame();
+                frame++;
+            }
+        }
+    }
+    watch.fill(res, frame);
     return res;
 }

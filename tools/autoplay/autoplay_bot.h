@@ -3,11 +3,14 @@
 // picks the keys for the coming frame.
 //
 // The bot never writes the game's state.  It keeps its own small model of
-// the hero and the bubbles (how they move, ride, wear, burst and bump into
-// rock) and tries a few hundred short plans on copies of that model:
-// "wait t frames, jump, steer towards x".  The plan that leaves the hero
-// highest wins; only its first frame is played, and the bot plans again
-// on the next frame from what the game really shows.
+// the hero, the bubbles, the whale's back and the oxygen (how they move,
+// ride, wear, burst, bump into rock, bite and refill) and tries a few
+// hundred short plans on copies of that model: "wait t frames, jump,
+// steer towards x".  The creatures' paths are worked out once a frame
+// from what the game shows, so a plan knows which bites it walks into.
+// The plan that leaves the hero highest (or nearest the item he is after)
+// for the least oxygen wins; only its first frame is played, and the bot
+// plans again on the next frame from what the game really shows.
 #pragma once
 
 #include "bulles.h"
@@ -16,6 +19,16 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+constexpr int BOT_MAX_CREATURES = 24; // creatures the bot follows
+constexpr int BOT_MAX_ITEMS = 32;     // items it knows of, one bit each
+constexpr int BOT_PATH_LEN = 232;     // frames of a creature's path worked out ahead
+
+// How the bot plays.
+struct BotStyle {
+    bool pearls = true; // seeks pearls; false: keeps clear of them
+};
+void bot_set_style(const BotStyle& style);
 
 // Keys held during one frame.
 struct BotKeys {
@@ -42,6 +55,15 @@ struct BotModel {
     bool stranded;         // the glide began with him off its bubble: steering
                            // is off for good and the level can no longer end
     BotBubble b[NB_BULLES];
+    fixed_t oxygen;        // player_oxygene
+    int16_t credit;        // timer_inc_oxygene: bottle units still to come
+    int16_t whale_x, whale_y, whale_dir; // as the last entity pass left them
+    uint8_t moved[BOT_MAX_CREATURES];    // frames each creature has moved since the model was taken
+    uint32_t taken;        // items picked up in the model, a bit per item
+    fixed_t bitten;        // oxygen the creatures took in the model, 16.16 units
+    int16_t hit_frames;    // frames of contact with a creature in the model
+    bool hit;              // a creature touched him in the last frame
+    bool dead;             // the oxygen ran out: the life is lost
 };
 
 // The model taken from the running game, between two frames.
@@ -70,6 +92,9 @@ private:
 struct AutoplayResult {
     long frames = 0;          // frames of play, the get-ready pause included
     bool surfaced = false;    // the level ended at the surface
+    double oxygen = 0;        // units left as the last frame ended
+    int hits = 0;             // times a creature began to touch him
+    int hit_frames = 0;       // frames a creature touched him
     std::string final_line;   // the runner's final line for these frames
     std::vector<std::string> script; // the runner script that replays it
     std::vector<int16_t> hero_x, hero_y; // px, after each frame
@@ -82,3 +107,27 @@ AutoplayResult autoplay_level(int level, unsigned seed, long max_frames);
 
 // The runner's final line for the game as it stands after `frames` frames.
 std::string runner_final_line(long frames);
+
+// What a whole game gave.
+struct GameResult {
+    std::string end;          // "necklace", "try-again", "game-over", or "none" (frames ran out)
+    long frames = 0;
+    int levels_finished = 0;  // tallies begun
+    int lives_lost = 0;       // oxygen run-outs
+    int hits = 0;             // times a creature began to touch him
+    std::string end_line;     // end=E pearls=N score=N lives=N frames=N
+    std::string final_line;   // the runner's final line for these frames
+    std::vector<std::string> script;
+};
+
+// Plays a whole game from the title screen with `seed`: every level, each
+// tally, the action key after a lost life, until the game is back at the
+// title screen or `max_frames` frames have been played.  With `idle` the
+// hero never moves: only the action key is pressed, to go on after each
+// message.  The working directory must hold the game's data.
+GameResult autoplay_game(unsigned seed, long max_frames, bool idle);
+
+// Plays the runner script `script` (the text of a .vps file) into a game
+// started with `seed`, feeding it as the headless runner does, for at most
+// `max_frames` frames, and says how the game ended.
+GameResult replay_game(const std::string& script, unsigned seed, long max_frames);
