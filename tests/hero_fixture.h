@@ -117,7 +117,11 @@ inline std::vector<std::string> hero_sounds()
         if (!Mix_Playing(ch))
             break;
         const Mix_Chunk* c = Mix_GetChunk(ch);
-        out.push_back(c == pop_sound ? "pop" : c == jump_sound ? "jump" : c == bonus_sound ? "bonus" : "?");
+        out.push_back(c == pop_sound         ? "pop"
+                      : c == jump_sound      ? "jump"
+                      : c == bonus_sound     ? "bonus"
+                      : c == collision_sound ? "collision"
+                                             : "?");
     }
     Mix_HaltChannel(-1);
     return out;
@@ -180,4 +184,62 @@ inline sBulle& hero_bubble(int slot, int size, int x, int y, int life, int speed
     b.life = int16_t(life);
     b.spr = uint16_t(39 + 4 * size);
     return b;
+}
+
+// A fourth silent effect for the creatures' bites (hero_world leaves the
+// collision sound off).
+inline void hero_collision_sound()
+{
+    static Uint8 silence[22050 * 4 * 10];
+    static Mix_Chunk* bite;
+    if (!bite)
+        bite = Mix_QuickLoad_RAW(silence, sizeof silence);
+    collision_sound = bite;
+}
+
+// The big-font text of n characters drawn at view position (x, y) with the
+// fake sprite sheet; a character with no glyph (or nothing drawn) reads as
+// a space.
+inline std::string hero_bigfont_at(int x, int y, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; i++) {
+        const int spr = hero_sprite_at(x + 16 * i, y);
+        char c = ' ';
+        for (int k = 0; k < int(sizeof tab_big_font) && spr >= 0; k++)
+            if (tab_big_font[k] == spr) { // capitals come before the small letters that share them
+                c = char(k + 32);
+                break;
+            }
+        out += c;
+    }
+    return out;
+}
+
+// A font sheet whose 8 x 8 glyph g is filled with colour g + 1, so that a
+// text drawn with print_font8 can be read back from its first pixels.
+inline void hero_fake_font8()
+{
+    static SDL_Surface* sheet;
+    if (!sheet) {
+        sheet = SDL_CreateRGBSurface(SDL_SWSURFACE, 40 * 8, 3 * 8, 16, 0xF800, 0x07E0, 0x001F, 0);
+        for (int g = 0; g < 120; g++) {
+            SDL_Rect r = {int16_t(8 * (g % 40)), int16_t(8 * (g / 40)), 8, 8};
+            SDL_FillRect(sheet, &r, Uint32(g + 1));
+        }
+    }
+    pic_fontes8 = sheet;
+}
+
+// The text of n characters drawn with print_font8 at (x, y) of a surface.
+inline std::string hero_font8_at(SDL_Surface* s, int x, int y, int n)
+{
+    std::string out;
+    SDL_LockSurface(s);
+    for (int i = 0; i < n; i++) {
+        const Uint16 v = static_cast<Uint16*>(s->pixels)[y * s->pitch / 2 + x + 8 * i];
+        out += v == 0 ? '?' : char(v - 1 + 32);
+    }
+    SDL_UnlockSurface(s);
+    return out;
 }
