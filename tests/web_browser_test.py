@@ -302,8 +302,10 @@ def main():
 
         page.key(LEFT_CTRL, True)
         page.key(LEFT_CTRL, False)
+        pressed = time.time()
         state = page.wait_for("frame %d" % args.frame, lambda s: s["stopped"] == args.frame,
                               PAGE_LOAD_TIMEOUT_S + args.frame)
+        print("%d frames of play in %.1f s (the game's pace: 25 a second)" % (args.frame + 1, time.time() - pressed))
         page.screenshot(os.path.join(out, "browser_frame_%05d.png" % args.frame))
         problems += compare("frame %d" % args.frame, page.canvas_rgba(), desktop_frame)
         # Chromium lets no modifier key (Ctrl, Alt) start sound: the first

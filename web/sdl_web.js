@@ -133,6 +133,13 @@ var LibraryVorevaWeb = {
     if (surf == SDL.screen) VPWEB.flush(surfData); // the page shows the screen's canvas as it is
   },
 
+  // Missing from the browser's mixer: music from a stream of bytes.  The
+  // page's audio engine tells the format from the bytes themselves.
+  Mix_LoadMUSType_RW__deps: ['Mix_LoadWAV_RW'],
+  Mix_LoadMUSType_RW: function(rwops, type, freesrc) {
+    return _Mix_LoadWAV_RW(rwops, freesrc);
+  },
+
   // The page's options and what it may watch.
   vp_web_option__deps: ['$VPWEB'],
   vp_web_option: function(name, fallback) {
