@@ -7,6 +7,8 @@ packages=(build-essential cmake pkg-config
           libsdl1.2-compat-dev libsdl-mixer1.2-dev libcairo2-dev
           libgtest-dev libbenchmark-dev)
 
+packages+=(emscripten chromium python3-websocket)   # the browser version and its test
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
