@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config
           libsdl1.2-compat-dev libsdl-mixer1.2-dev libcairo2-dev
-          libgtest-dev libbenchmark-dev)
+          libgtest-dev libbenchmark-dev
+          xvfb xauth xdotool imagemagick)   # the real-window test
 
 packages+=(emscripten chromium python3-websocket)   # the browser version and its test
 

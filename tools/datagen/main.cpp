@@ -1,5 +1,6 @@
 // main.cpp -- the data compiler: datagen OUTDIR writes the game's data set.
 #include "datagen.h"
+#include "icon.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,5 +24,6 @@ int main(int argc, char** argv)
     gen_sprites(outdir);
     gen_world(outdir);
     gen_sounds(outdir);
+    gen_icon(outdir); // the desktop icon, from the finished sprites
     return 0;
 }

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# install_test.sh BUILD_DIR -- installs the game into a temporary prefix,
+# checks what lands where and what the launcher answers, then uninstalls
+# it by the install manifest and checks that nothing is left.
+set -uo pipefail
+build=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; echo "FAIL: install"; exit 1; }
+cp "$build/install_manifest.txt" "$tmp/manifest"
+
+expected=(bin/voreva-pellu
+          libexec/voreva-pellu/VorevaPellu
+          share/applications/voreva-pellu.desktop
+          share/icons/hicolor/48x48/apps/voreva-pellu.png
+          share/icons/hicolor/256x256/apps/voreva-pellu.png
+          share/man/man6/voreva-pellu.6
+          share/voreva-pellu/menu.bmp share/voreva-pellu/sprites.bmp share/voreva-pellu/sprites.idx
+          share/voreva-pellu/sprites.seq share/voreva-pellu/map1 share/voreva-pellu/hmap5
+          share/voreva-pellu/VorevaPellu.wav)
+for f in "${expected[@]}"; do
+    [ -s "$prefix/$f" ] || fail "$f not installed"
+done
+[ -x "$prefix/bin/voreva-pellu" ] || fail "the launcher is not executable"
+# Only the game's own files go with the data: no review sheets, no stamp.
+extra=$(find "$prefix/share/voreva-pellu" \( -name '*.png' -o -name '.stamp' \) -printf '%f ')
+[ -z "$extra" ] || fail "build leftovers installed with the data: $extra"
+# Every icon has the size its directory names.
+for size in 48 256; do
+    got=$(identify -format '%m %wx%h %A' "$prefix/share/icons/hicolor/${size}x${size}/apps/voreva-pellu.png")
+    [ "$got" = "PNG ${size}x$size True" ] || fail "icon $size: $got"
+done
+grep -qx "Exec=$prefix/bin/voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" ||
+    fail "the menu entry does not start the installed launcher"
+grep -qx "Icon=voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" || fail "menu entry icon"
+man_page=$prefix/share/man/man6/voreva-pellu.6
+grep -q '^\.TH VOREVA-PELLU 6 ' "$man_page" && grep -q "^\.I $prefix/share/voreva-pellu\$" "$man_page" ||
+    fail "man page header or data directory: $(head -1 "$man_page")"
+
+# The launcher, called from elsewhere.  run NAME STATUS ARGS...: checks the
+# exit status and keeps standard output and error in $tmp/NAME.out/.err.
+cd "$tmp" || exit 1
+run() {
+    local name=$1 want=$2
+    shift 2
+    "$prefix/bin/voreva-pellu" "$@" >"$tmp/$name.out" 2>"$tmp/$name.err"
+    local got=$?
+    [ "$got" -eq "$want" ] || fail "voreva-pellu $*: status $got, want $want"
+}
+run version 0 --version
+grep -qx 'voreva-pellu [0-9.]*' "$tmp/version.out" || fail "--version said: $(cat "$tmp/version.out")"
+run help 0 --help
+grep -q -- '--scale N' "$tmp/help.out" && grep -q -- '--fullscreen' "$tmp/help.out" &&
+    grep -q -- '--gl' "$tmp/help.out" || fail "--help lacks an option"
+for bad in "--bogus" "--scale" "--scale 0" "--scale 9" "--scale 2x" "--scale=-1" "level1"; do
+    # shellcheck disable=SC2086  # the cases are word lists
+    run bad 2 $bad
+    grep -q "^voreva-pellu: " "$tmp/bad.err" || fail "voreva-pellu $bad gave no message"
+    [ -s "$tmp/bad.out" ] && fail "voreva-pellu $bad wrote to standard output"
+done
+mv "$prefix/share/voreva-pellu" "$tmp/data-away"
+run nodata 1
+[ "$(wc -l <"$tmp/nodata.err")" -eq 1 ] && grep -q "data directory .*share/voreva-pellu is missing" "$tmp/nodata.err" ||
+    fail "missing data: $(cat "$tmp/nodata.err")"
+mv "$tmp/data-away" "$prefix/share/voreva-pellu"
+
+# Every installed file is in the manifest, and removing the manifest's
+# files leaves no file behind.
+sort "$tmp/manifest" >"$tmp/listed"
+find "$prefix" -type f -o -type l | sort >"$tmp/found"
+diff "$tmp/listed" "$tmp/found" >"$tmp/diff" || fail "installed files and manifest differ: $(cat "$tmp/diff")"
+xargs rm -f <"$tmp/manifest"
+left=$(find "$prefix" -type f -o -type l)
+[ -z "$left" ] || fail "left after uninstalling: $left"
+
+[ "$failures" -eq 0 ] && echo "install, launcher and uninstall: all checks passed"
+exit $((failures > 0))
