@@ -12,6 +12,9 @@ it in headless Chromium driven through the DevTools protocol, and checks:
     runner's frame N of the same seed, pixel for pixel: the panel, the
     playfield, the creatures and bubbles, and no magenta left showing
     where a picture is transparent;
+  * with the game held at frame N, the right arrow and Left Alt go down;
+    the walk and the jump they start give the runner's frame M of the
+    same keys pressed before frame N + 1;
   * the page shows the game three times its size with square pixels.
 
 Pixels are compared at the desktop display's precision: the desktop game
@@ -48,6 +51,7 @@ PAGE_LOAD_TIMEOUT_S = 90
 LEFT_CTRL = {"windowsVirtualKeyCode": 17, "nativeVirtualKeyCode": 17, "code": "ControlLeft",
              "key": "Control", "location": 1}
 RIGHT_ARROW = {"windowsVirtualKeyCode": 39, "nativeVirtualKeyCode": 39, "code": "ArrowRight", "key": "ArrowRight"}
+LEFT_ALT = {"windowsVirtualKeyCode": 18, "nativeVirtualKeyCode": 18, "code": "AltLeft", "key": "Alt", "location": 1}
 
 
 def fail(message):
@@ -239,6 +243,8 @@ def main():
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--frame", type=int, default=190, help="frame of level 1 to compare")
+    ap.add_argument("--keys-frame", type=int, default=240,
+                    help="frame to compare after the walk and the jump begun at --frame + 1")
     args = ap.parse_args()
 
     out = os.path.abspath(args.out)
@@ -253,16 +259,21 @@ def main():
     print("web build: %.0f s" % (time.time() - started))
 
     desktop_title = os.path.join(out, "desktop_title.png")
-    run = subprocess.run([args.vp_run, "--data", args.data, "--seed", str(args.seed), "--frames", str(args.frame + 1),
-                          "--save", str(args.frame), "--out", out, "--title", desktop_title],
+    script = os.path.join(out, "keys.vps")
+    with open(script, "w") as f:
+        f.write("0 down LCTRL\n%d down RIGHT\n%d down LALT\n" % (args.frame + 1, args.frame + 1))
+    run = subprocess.run([args.vp_run, "--data", args.data, "--seed", str(args.seed), "--script", script,
+                          "--frames", str(args.keys_frame + 1), "--save", "%d,%d" % (args.frame, args.keys_frame),
+                          "--out", out, "--title", desktop_title],
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
                          env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
     if run.returncode != 0:
         print(run.stdout)
         fail("vp_run failed")
     if "level=1 " not in run.stdout:
-        fail("frame %d is not in level 1 on the desktop: %s" % (args.frame, run.stdout))
+        fail("frame %d is not in level 1 on the desktop: %s" % (args.keys_frame, run.stdout))
     desktop_frame = os.path.join(out, "frame_%05d.png" % args.frame)
+    desktop_keys_frame = os.path.join(out, "frame_%05d.png" % args.keys_frame)
 
     server = browser = None
     profile = tempfile.mkdtemp(prefix="vp-chromium-")
@@ -309,10 +320,10 @@ def main():
         page.screenshot(os.path.join(out, "browser_frame_%05d.png" % args.frame))
         problems += compare("frame %d" % args.frame, page.canvas_rgba(), desktop_frame)
         # Chromium lets no modifier key (Ctrl, Alt) start sound: the first
-        # other key does.  The game is held now; an arrow changes nothing.
+        # other key does.  The game is held: the keys wait for its next frame.
         print("audio after Left Ctrl: %s" % state["audioContext"])
         page.key(RIGHT_ARROW, True)
-        page.key(RIGHT_ARROW, False)
+        page.key(LEFT_ALT, True)
         state = page.wait_for("running audio", lambda s: s["audioContext"] != "suspended", 10)
         time.sleep(0.5)
         later = page.state()
@@ -320,6 +331,11 @@ def main():
             problems.append("audio does not run after a key: %s, then %s" % (state, later))
         if not (later["musicStarted"] and later["musicLooping"]):
             problems.append("the music is not playing on a loop: %s" % later)
+
+        page.evaluate("Module.vpContinue(%d)" % args.keys_frame)
+        page.wait_for("frame %d" % args.keys_frame, lambda s: s["stopped"] == args.keys_frame, 60)
+        page.screenshot(os.path.join(out, "browser_frame_%05d.png" % args.keys_frame))
+        problems += compare("frame %d, walking and jumping" % args.keys_frame, page.canvas_rgba(), desktop_keys_frame)
 
         layout = json.loads(page.evaluate("""JSON.stringify({
             w: Module.canvas.clientWidth, h: Module.canvas.clientHeight,
@@ -333,8 +349,8 @@ def main():
             print("FAIL: " + p)
         if problems:
             sys.exit(1)
-        print("browser matches the desktop: title and frame %d (seed %d); %.0f s in all"
-              % (args.frame, args.seed, time.time() - started))
+        print("browser matches the desktop: title, frames %d and %d (seed %d); %.0f s in all"
+              % (args.frame, args.keys_frame, args.seed, time.time() - started))
     finally:
         stop(browser)
         stop(server)

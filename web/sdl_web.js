@@ -25,11 +25,18 @@ var LibraryVorevaWeb = {
       data32.set(HEAP32.subarray(surfData.buffer >> 2, (surfData.buffer >> 2) + data32.length));
       surfData.ctx.putImageData(surfData.image, 0, 0);
     },
+    // An integer option from the page's address, or fallback.
+    option: function(name, fallback) {
+      var value = new URLSearchParams(window.location.search).get(name);
+      if (value === null || !/^-?[0-9]+$/.test(value)) return fallback;
+      return parseInt(value, 10) | 0;
+    },
     cssColour: function(pixel) {
       return 'rgb(' + (pixel & 255) + ',' + ((pixel >> 8) & 255) + ',' + ((pixel >> 16) & 255) + ')';
     },
-    // What the page reads: frame shown, title waiting, held frame.
-    state: { frame: -1, waiting: false, stopped: -1 }
+    // What the page reads: frame shown, title waiting, held frame; and
+    // the frame to hold at next (-1: none).
+    state: { frame: -1, waiting: false, stopped: -1, stopAt: -1 }
   },
 
   SDL_DisplayFormat__deps: ['SDL_ConvertSurface'],
@@ -143,21 +150,22 @@ var LibraryVorevaWeb = {
   // The page's options and what it may watch.
   vp_web_option__deps: ['$VPWEB'],
   vp_web_option: function(name, fallback) {
-    var value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
-    if (value === null || !/^-?[0-9]+$/.test(value)) return fallback;
-    return parseInt(value, 10) | 0;
+    return VPWEB.option(UTF8ToString(name), fallback);
   },
   vp_web_frame__deps: ['$VPWEB'],
   vp_web_frame: function(frame) {
     VPWEB.state.frame = frame;
+    if (frame !== VPWEB.state.stopAt) return 0;
+    VPWEB.state.stopped = frame;
+    return 1;
+  },
+  vp_web_holding__deps: ['$VPWEB'],
+  vp_web_holding: function() {
+    return VPWEB.state.stopped === VPWEB.state.frame ? 1 : 0;
   },
   vp_web_waiting__deps: ['$VPWEB'],
   vp_web_waiting: function(waiting) {
     VPWEB.state.waiting = !!waiting;
-  },
-  vp_web_stopped__deps: ['$VPWEB'],
-  vp_web_stopped: function(frame) {
-    VPWEB.state.stopped = frame;
   },
 
   // Read by the page: the game's state and whether the music plays.
@@ -175,6 +183,11 @@ var LibraryVorevaWeb = {
         else if (SDL.audioContext) document.removeEventListener(type, resumeAudio);
       }, true);
     });
+    VPWEB.state.stopAt = VPWEB.option('stop', -1);
+    Module['vpContinue'] = function(next) {
+      VPWEB.state.stopAt = next;
+      VPWEB.state.stopped = -1;
+    };
     Module['vpState'] = function() {
       var music = SDL.music.audio;
       return {

@@ -8,14 +8,14 @@
 #include <SDL.h>
 #include <emscripten.h>
 
-static constexpr int WAIT_POLL_MS = 20; // how often a waiting title looks for a key
+static constexpr int WAIT_POLL_MS = 20; // how often a waiting game looks for a key or the page
 
 extern "C" {
 // In sdl_web.js.
 int vp_web_option(const char* name, int fallback);
-void vp_web_frame(int frame);
+int vp_web_frame(int frame);
+int vp_web_holding();
 void vp_web_waiting(int waiting);
-void vp_web_stopped(int frame);
 
 // The browser's SDL has no SDL_WaitEvent: poll, sleeping between looks,
 // so the page stays alive while the title screen waits for its key.
@@ -40,12 +40,7 @@ long web_option(const char* name, long fallback)
 
 void web_frame_shown(long frame)
 {
-    vp_web_frame(int(frame));
-}
-
-void web_hold(long frame)
-{
-    vp_web_stopped(int(frame));
-    for (;;)
-        emscripten_sleep(1000);
+    if (vp_web_frame(int(frame)))
+        while (vp_web_holding())
+            emscripten_sleep(WAIT_POLL_MS);
 }

@@ -7,9 +7,8 @@
 // `fallback` when it is absent or not a number.
 long web_option(const char* name, long fallback);
 
-// Tells the page that frame `frame` of play is on the canvas.
+// Tells the page that frame `frame` of play is on the canvas, and holds
+// the game there while the page asks for it: the address's "stop" option
+// (and the page's Module.vpContinue(next)) let a test look at one moment
+// of a game and press keys before the next frame reads them.
 void web_frame_shown(long frame);
-
-// Holds the game with frame `frame` on the canvas, for good: the page's
-// "stop" option, used to look at one moment of a game.
-[[noreturn]] void web_hold(long frame);

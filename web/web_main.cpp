@@ -5,7 +5,8 @@
 //
 // The page's address may carry options, for replays and tests:
 //   seed=N  the random seed (default: the clock, like the desktop game)
-//   stop=N  hold the game once frame N of play is on the canvas
+//   stop=N  hold the game once frame N of play is on the canvas, until
+//           the page's Module.vpContinue(next) lets it go on
 #include "Voreva_Pellu.h"
 #include "controls.h"
 #include "web_layer.h"
@@ -15,12 +16,9 @@
 #include <cstdlib>
 #include <ctime>
 
-static constexpr long NO_STOP = -1;
-
 int main()
 {
     const unsigned seed = unsigned(web_option("seed", long(std::time(nullptr))));
-    const long stop = web_option("stop", NO_STOP);
 
     game_startup(seed);
     Mix_AllocateChannels(MIX_CHANNELS); // the browser's mixer opens 32; the desktop's has 8
@@ -33,8 +31,6 @@ int main()
             while (level_running()) {
                 game_frame();
                 web_frame_shown(frame);
-                if (frame == stop)
-                    web_hold(frame);
                 frame++;
                 SDL_Delay(FRAME_DELAY_MS);
             }
