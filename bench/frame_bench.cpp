@@ -1,21 +1,51 @@
 // frame_bench.cpp -- what one in-game frame's drawing costs: the tile
 // window, the panel and its texts, about 30 sprites and flip(), against
-// a plain memcpy of as many bytes as that drawing writes.
+// a plain memcpy of as many bytes as that drawing writes; and a whole
+// game frame over the most crowded stretch of the five levels, with every
+// creature in reach running, drawn and tested against the hero.  Every
+// allocation made during a timed frame is counted: there must be none.
 //
 // Run from the build directory, headless:
 //   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./bench/frame_bench
 #include "Voreva_Pellu.h"
+#include "bulles.h"
+#include "entities.h"
 #include "game.h"
 #include "gfx.h"
 #include "maps.h"
+#include "player.h"
 
 #include <SDL.h>
+#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
 
+// Every allocation of the process passes here: operator new, SDL's and
+// the C library's own.
+static std::atomic<long> nb_allocs{0};
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t n)
+{
+    nb_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size)
+{
+    nb_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n)
+{
+    nb_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
 namespace {
 
 constexpr int NB_BENCH_SPRITES = 30;
@@ -95,6 +125,84 @@ void BM_MemcpySameBytes(benchmark::State& state)
     state.counters["bytes_per_frame"] = double(n);
 }
 BENCHMARK(BM_MemcpySameBytes);
+
+// The most crowded view of the five levels: the level and the view's
+// top at which the entity pass has the most entries in reach.
+struct Busy {
+    int level, view, count;
+};
+
+Busy busiest_view()
+{
+    Busy best = {1, 0, -1};
+    for (int level = 1; level <= NB_ENT_LEVELS; level++) {
+        const sEntPlace* list = tab_levels_ents[level - 1];
+        for (int view = 0; view <= OFFSET_MAP_Y_MAX; view += TILE_SIZE) {
+            int n = 0;
+            for (int i = 0; i < tab_nb_levels_ents[level - 1]; i++)
+                n += list[i].y >= view - 64 && list[i].y <= view + 288;
+            if (n > best.count)
+                best = {level, view, n};
+        }
+    }
+    return best;
+}
+
+Busy busy;
+
+// The hero held in the middle of that view with a full supply, so that
+// every frame does the same work: no life lost, no level end.
+void hold_hero()
+{
+    player_x = px_fix(150);
+    player_y = px_fix(busy.view + 100);
+    player_inc_y = 0;
+    player_oxygene = OXYGEN_FULL;
+}
+
+void setup_level()
+{
+    setup();
+    busy = busiest_view();
+    num_map = uint16_t(busy.level);
+    lives = 3;
+    init_level(); // the data directory is the working directory
+    timer_get_ready = 0;
+    hold_hero();
+}
+
+// One whole game frame (controls, rules, bubbles, hero, map, panel,
+// creatures, items, pop-ups, oxygen, flip) over the busiest stretch.
+void BM_CreatureFrame(benchmark::State& state)
+{
+    setup_level();
+    for (int i = 0; i < 50; i++) { // warm up: let births and creatures settle
+        hold_hero();
+        game_frame();
+    }
+    if (nb_allocs.load() == 0) { // loading the pictures allocates: the count must have seen it
+        state.SkipWithError("the allocation counter sees nothing");
+        return;
+    }
+    long allocs = 0;
+    int in_reach = 0;
+    for (auto _ : state) {
+        hold_hero();
+        const long before = nb_allocs.load(std::memory_order_relaxed);
+        game_frame();
+        allocs += nb_allocs.load(std::memory_order_relaxed) - before;
+    }
+    for (int i = 0; i < nb_ents; i++)
+        in_reach += tab_ents[i].active && fix_px(tab_ents[i].y) >= offset_map_y - 64 &&
+                    fix_px(tab_ents[i].y) <= offset_map_y + 288;
+    state.counters["level"] = busy.level;
+    state.counters["view_y"] = busy.view;
+    state.counters["entities_in_reach"] = in_reach;
+    state.counters["allocs_per_frame"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+    if (allocs != 0)
+        state.SkipWithError("a frame allocated memory");
+}
+BENCHMARK(BM_CreatureFrame);
 
 } // namespace
 
