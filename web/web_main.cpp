@@ -25,6 +25,8 @@ int main()
     long frame = 0;                      // frames of play, counted across levels and games
     while (exit_game != 1) {
         title_screen();
+        if (exit_game == 1) // quit at the title: no game starts
+            break;
         new_game();
         while (game_running()) {
             init_level();
