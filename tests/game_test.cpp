@@ -8,6 +8,32 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+// Every allocation of the process passes here (operator new, SDL's, the C
+// library's own), so that a frame can be shown to make none.
+static std::atomic<long> nb_allocs{0};
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* malloc(size_t n)
+{
+    nb_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t size)
+{
+    nb_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, size_t n)
+{
+    nb_allocs.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, n);
+}
+}
+
 namespace {
 
 constexpr fixed_t UNIT = FIX_ONE;
@@ -528,6 +554,35 @@ TEST(Panel, ScoreWithSixDigitsAndLivesWithTwo)
     draw_lives();
     EXPECT_EQ(hero_font8_at(panel, 108, 6, 14), "SCORE: 1234567");
     EXPECT_EQ(hero_font8_at(panel, 124, 18, 9), "LIVES: 12");
+}
+
+TEST(Frame, AllocatesNothing)
+{
+    game_world();
+    num_map = 3; // the longest list
+    start_level();
+    timer_get_ready = 0;
+    long allocs = 0;
+    for (int f = -10; f < 300; f++) { // ten frames first: SDL maps each picture to its target once
+        // Held among the creatures of the middle of the level.
+        player_x = px_fix(150);
+        player_y = px_fix(1400);
+        player_inc_y = 0;
+        player_oxygene = OXYGEN_FULL;
+        const long before = nb_allocs.load();
+        game_frame();
+        if (f >= 0)
+            allocs += nb_allocs.load() - before;
+    }
+    EXPECT_EQ(allocs, 0);
+    EXPECT_EQ(flag_ingame, 1);
+
+    // The count does see an allocation.
+    volatile size_t n = 100;
+    const long before = nb_allocs.load();
+    std::vector<int> v(n);
+    v[0] = 1;
+    EXPECT_GT(nb_allocs.load(), before);
 }
 
 } // namespace
