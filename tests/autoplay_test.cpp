@@ -1,24 +1,35 @@
-// autoplay_test.cpp -- the climbing bot: its model of the hero and the
-// bubbles agrees with the real game frame after frame; it takes every
-// level from the sea bed to the surface within a frame budget; what it
-// records replays in the headless runner into the same game; and the
-// recordings kept in tests/replays still replay to their recorded end.
+// autoplay_test.cpp -- the bot: its model of the hero, the bubbles, the
+// whale, the creatures and the oxygen agrees with the real game frame after
+// frame; the creatures' paths it works out are the ones they swim; it takes
+// every level from the sea bed to the surface within a frame budget; what
+// it records replays in the headless runner into the same game; and the
+// recordings kept in tests/replays (a climb of each level, whole games to
+// each end screen) still replay to their recorded end.
 //
 // The kept recordings change whenever a level or a rule changes.  Build,
-// then re-record all five from the source directory with:
+// then re-record them all from the source directory with:
 //
-//   for n in 1 2 3 4 5; do build-auto/autoplay --data build-auto/data --level $n --seed 1 --frames 1500 --record tests/replays/level$n.vps; done
+//   B=build-auto; A="$B/autoplay --data $B/data"
+//   for n in 1 2 3 4 5; do $A --level $n --seed 1 --frames 3000 --record tests/replays/level$n.vps; done
+//   $A --game --seed 1 --record tests/replays/game_necklace.vps
+//   $A --game --seed 1 --pearls 0 --record tests/replays/game_try_again.vps
+//   $A --game --seed 1 --idle 1 --record tests/replays/game_over.vps
+//
+// (pick for game_necklace.vps a seed whose game ends with end=necklace).
 #include "autoplay_bot.h"
 
 #include "Voreva_Pellu.h"
 #include "bulles.h"
+#include "entities.h"
 #include "game.h"
+#include "maps.h"
 #include "player.h"
 #include "test_support.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -28,8 +39,8 @@
 namespace {
 
 // Every level must be climbed within this many frames, the 64-frame
-// get-ready pause included: well inside the oxygen of a level.
-constexpr long FRAME_BUDGET = 1500;
+// get-ready pause included: inside the oxygen of a level, with a bottle.
+constexpr long FRAME_BUDGET = 2000;
 
 struct RunResult {
     int status = -1;
@@ -40,7 +51,7 @@ RunResult run(const std::string& command)
 {
     const std::string dir = test_temp_dir();
     const std::string line =
-        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 120 " + command + " >" + dir + "/out 2>&1";
+        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 " + command + " >" + dir + "/out 2>&1";
     RunResult r;
     const int raw = std::system(line.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -80,34 +91,96 @@ std::string replay(const std::string& script, const std::string& options)
     return line_after(r.out, "frames=").empty() ? "" : "frames=" + line_after(r.out, "frames=");
 }
 
-// The bot's one-frame prediction against the frame the game really plays,
-// all through a climb of level 1: the hero's position, speed, support and
-// jump latch, the bubble under him, and every bubble's height and life.
-TEST(AutoplayModel, PredictsEveryFrameOfAClimb)
+// Starts a new game from the title screen, at `level`.
+void start_level(int level, unsigned seed)
 {
-    long frames = 0, compared = 0;
+    game_startup(seed);
+    SDL_Event start{};
+    start.type = SDL_KEYDOWN;
+    start.key.type = SDL_KEYDOWN;
+    start.key.keysym.sym = SDLK_LCTRL;
+    SDL_PushEvent(&start);
+    title_screen();
+    new_game();
+    num_map = uint16_t(level);
+    init_level();
+}
+
+// The bot's path of every creature of the level, as it works them out now:
+// an empty path for an item.
+std::vector<std::vector<std::pair<int16_t, int16_t>>> creature_paths()
+{
+    std::vector<std::vector<std::pair<int16_t, int16_t>>> path(nb_ents);
+    for (int i = 0; i < nb_ents; i++) {
+        int16_t x, y;
+        for (int k = 0; k < BOT_PATH_LEN && bot_creature_path(i, k, &x, &y); k++)
+            path[i].push_back({x, y});
+    }
+    return path;
+}
+
+class AutoplayModel : public ::testing::TestWithParam<int> {};
+
+// The bot's one-frame prediction against the frame the game really plays,
+// all through a climb: the hero's position, speed, support and jump latch,
+// the bubble under him, every bubble's height and life, the oxygen (drain,
+// bites, bottles), the bottle's credit, the contact with a creature and
+// the whale's place that the next frame's support test reads.
+//
+// And the creatures' paths the bot works out are the ones they swim, for
+// as long as a plan looks ahead: every BOT_PATH_LEN - 1 frames the paths
+// are taken and followed against the game, counting only the frames in
+// which the game moves a creature (it freezes those outside the window
+// around the view).  The crabs are left out there: the bot steps their
+// shared idle sequence for every crab, the game only for the crabs in the
+// window, so a crab out of view may shift the step of one in view.
+TEST_P(AutoplayModel, PredictsEveryFrameOfAClimb)
+{
+    const int level = GetParam();
+    constexpr int PATH_FRAMES = BOT_PATH_LEN - 1;
+    long frames = 0, compared = 0, hit = 0, whale = 0;
+    std::vector<int> followed; // entries compared after they moved
     in_dir(DATA_DIR, [&] {
-        game_startup(1);
-        SDL_Event start{};
-        start.type = SDL_KEYDOWN;
-        start.key.type = SDL_KEYDOWN;
-        start.key.keysym.sym = SDLK_LCTRL;
-        SDL_PushEvent(&start);
-        title_screen();
-        new_game();
-        init_level();
+        start_level(level, 1);
         BotHand hand;
-        for (; frames < FRAME_BUDGET && flag_bonus_endlevel == 0; frames++) {
+        std::vector<std::vector<std::pair<int16_t, int16_t>>> path;
+        std::vector<int> moved;
+        for (; frames < FRAME_BUDGET && flag_bonus_endlevel == 0 && flag_ingame == 1; frames++) {
             const bool playing = timer_get_ready == 0 && flag_player_no_move == 0;
             BotModel predicted = bot_model_from_game();
+            if (frames % PATH_FRAMES == 0) {
+                path = creature_paths();
+                moved.assign(nb_ents, 0);
+                for (int i = 0; i < nb_ents; i++) {
+                    const uint16_t kind = tab_ents[i].kind;
+                    const bool item = kind == ENT_PERLE || kind == ENT_GEM || kind == ENT_LIVE || kind == ENT_OXYGENE;
+                    ASSERT_EQ(path[i].size(), item ? 0u : size_t(BOT_PATH_LEN)) << "entry " << i << " kind " << kind;
+                }
+            }
+            std::vector<int16_t> y_before(nb_ents);
+            for (int i = 0; i < nb_ents; i++)
+                y_before[i] = fix_px(tab_ents[i].y);
             const BotKeys keys = bot_decide();
             bot_model_step(predicted, keys);
             hand.hold(frames, keys);
             game_frame();
+            for (int i = 0; i < nb_ents; i++) {
+                const sEntity& e = tab_ents[i];
+                if (path[i].empty() || e.kind == ENT_CRABE)
+                    continue;
+                if (y_before[i] >= offset_map_y - 64 && y_before[i] <= offset_map_y + 288)
+                    moved[i]++;
+                ASSERT_EQ(path[i][moved[i]].first, fix_px(e.x)) << "entry " << i << " kind " << e.kind << " frame " << frames;
+                ASSERT_EQ(path[i][moved[i]].second, fix_px(e.y)) << "entry " << i << " kind " << e.kind << " frame " << frames;
+                if (moved[i] > 0 && std::find(followed.begin(), followed.end(), i) == followed.end())
+                    followed.push_back(i);
+            }
             if (!playing || predicted.won || flag_player_no_move != 0)
                 continue;
             const BotModel real = bot_model_from_game();
             compared++;
+            hit += flag_player_hit;
+            whale += baleine_x != -1;
             ASSERT_EQ(predicted.x, real.x) << "frame " << frames;
             ASSERT_EQ(predicted.y, real.y) << "frame " << frames;
             ASSERT_EQ(predicted.inc_y, real.inc_y) << "frame " << frames;
@@ -132,7 +205,14 @@ TEST(AutoplayModel, PredictsEveryFrameOfAClimb)
     });
     EXPECT_EQ(flag_bonus_endlevel, 1) << "the climb ends at the surface";
     EXPECT_GT(compared, frames / 2) << "most frames are frames of play";
+    EXPECT_GT(whale, 0) << "a whale swam in view, so its place was compared";
+    EXPECT_GE(followed.size(), 5u) << "creatures swam in view, so their paths were compared";
+    std::printf("level %d: %ld frames compared, %ld with a creature touching him, %zu creatures followed\n", level,
+                compared, hit, followed.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, AutoplayModel, ::testing::Values(1, 2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 // A level, the seed of its game, and what the bot must do there.
 struct LevelCase {
@@ -140,15 +220,14 @@ struct LevelCase {
     unsigned seed;
 };
 
+// Seed 1 of every level is climbed by the model's test above; these are
+// other seeds: other bubbles, the same levels.
 const LevelCase LEVEL_CASES[] = {
-    {1, 1}, // long open stretches, wide ledges
-    {2, 1}, // a shelf across most of the width, one way round it
-    {3, 1}, // floating slabs, the hidden passage's wall
-    {4, 1}, // spires and a bar with two gaps, one of them a dead end
-    {5, 1}, // the shortest-lived bubbles
-    {1, 7}, // other seeds: other bubbles, same levels
-    {4, 2},
-    {5, 2},
+    {1, 7}, // long open stretches, wide ledges
+    {2, 2}, // a shelf across most of the width, one way round it
+    {3, 3}, // floating slabs, the hidden passage's wall
+    {4, 2}, // spires and a bar with two gaps, one of them a dead end
+    {5, 2}, // the shortest-lived bubbles, the most biting creatures
 };
 
 class AutoplayLevel : public ::testing::TestWithParam<LevelCase> {};
@@ -166,7 +245,8 @@ TEST_P(AutoplayLevel, ReachesTheSurfaceAndReplays)
     const std::string tail = line_after(r.out, "surfaced=1 frames=");
     ASSERT_FALSE(tail.empty()) << r.out;
     const long frames = std::atol(tail.c_str());
-    std::printf("level %d seed %u: surfaced after %ld frames\n", c.level, c.seed, frames);
+    std::printf("level %d seed %u: surfaced after %ld frames, oxygen%s\n", c.level, c.seed, frames,
+                line_after(r.out, "oxygen").c_str());
     EXPECT_LE(frames, FRAME_BUDGET);
     const std::string expected = "frames=" + line_after(r.out, "frames=");
     EXPECT_NE(expected.find("hero=148,60"), std::string::npos) << "the glide ends at the surface spot: " << expected;
@@ -182,25 +262,88 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoplayLevel, ::testing::ValuesIn(LEVEL_CASES)
                                     std::to_string(info.param.seed);
                          });
 
-// Levels with a recording kept in tests/replays, as levelN.vps.
-const int KEPT_REPLAYS[] = {1, 2, 3, 4, 5};
+// A recording kept in tests/replays, and the end it must reach: the
+// surface spot of its level, or the end screen of a whole game.
+struct KeptRecording {
+    const char* file;
+    int level;       // a climb of this level; 0 = a whole game
+    const char* end; // the game's end screen
+};
 
-// The recordings kept with the tests still replay to their recorded end
-// (the hero at the surface spot); see the top of this file to re-record.
-TEST(AutoplayReplays, KeptRecordingsReplayToTheSurface)
+const KeptRecording KEPT_RECORDINGS[] = {
+    {"level1.vps", 1, ""},
+    {"level2.vps", 2, ""},
+    {"level3.vps", 3, ""},
+    {"level4.vps", 4, ""},
+    {"level5.vps", 5, ""},
+    {"game_necklace.vps", 0, "necklace"},    // 19 pearls or more banked
+    {"game_try_again.vps", 0, "try-again"},  // the pearl-shy bot
+    {"game_over.vps", 0, "game-over"},       // the hero idles: four run-outs of oxygen
+};
+
+// The number after `key` in `line`, or -999.
+long field(const std::string& line, const std::string& key)
 {
-    for (int level : KEPT_REPLAYS) {
-        const std::string path = std::string(SOURCE_DIR) + "/tests/replays/level" + std::to_string(level) + ".vps";
-        SCOPED_TRACE(path);
-        const std::string text = read_text(path);
-        ASSERT_FALSE(text.empty()) << "missing recording";
-        const std::string options = line_after(text, "# replay: ");
-        const std::string expected = line_after(text, "# expect: ");
-        ASSERT_NE(options.find("--level " + std::to_string(level) + " "), std::string::npos) << options;
+    const size_t at = line.find(key);
+    return at == std::string::npos ? -999 : std::atol(line.c_str() + at + key.size());
+}
+
+class KeptReplays : public ::testing::TestWithParam<KeptRecording> {};
+
+// The recordings kept with the tests still replay to their recorded end.
+// A climb ends with the hero at the surface spot.  A whole game ends on
+// its end screen (the bot's own replay of the keys says which, and with
+// what score, pearls and lives) and then returns to the title screen: the
+// runner, given more frames than the game took, stops at the title
+// screen when the script has no start key left for it.
+TEST_P(KeptReplays, ReplayToTheirEnd)
+{
+    const KeptRecording k = GetParam();
+    const std::string path = std::string(SOURCE_DIR) + "/tests/replays/" + k.file;
+    const std::string text = read_text(path);
+    ASSERT_FALSE(text.empty()) << "missing recording " << path;
+    const std::string options = line_after(text, "# replay: ");
+    const std::string expected = line_after(text, "# expect: ");
+    const std::string got = replay(path, options);
+    const std::string diverged = std::string("tests/replays/") + k.file +
+                                 " DIVERGED: a level or a rule changed since it was recorded; re-record it "
+                                 "(see the top of autoplay_test.cpp)";
+    EXPECT_EQ(got, expected) << diverged;
+    std::printf("%s: %s\n", k.file, got == expected ? "replays to its recorded end" : "DIVERGED");
+    if (k.level != 0) {
+        EXPECT_NE(options.find("--level " + std::to_string(k.level) + " "), std::string::npos) << options;
         EXPECT_NE(expected.find("hero=148,60"), std::string::npos) << expected;
-        EXPECT_EQ(replay(path, options), expected)
-            << "a level or a rule changed since the recording: re-record (see autoplay_test.cpp)";
+        return;
+    }
+    EXPECT_GT(field(options, "--frames "), field(expected, "frames="))
+        << "the runner must have frames to spare, so that stopping early shows the title screen came back";
+    const std::string end = line_after(text, "# end: ");
+    const RunResult r = run(autoplay_path() + " --data " + DATA_DIR + " --replay " + path + " " + options);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ("end=" + line_after(r.out, "end="), end) << diverged;
+    EXPECT_EQ(end.find("end=" + std::string(k.end) + " "), 0u) << end;
+    EXPECT_EQ(field(end, "score="), field(expected, " score=")) << "the runner and the replay agree";
+    EXPECT_EQ(field(end, "lives="), field(expected, " lives="));
+    if (std::string(k.end) == "necklace") {
+        EXPECT_GE(field(end, "pearls="), PEARLS_FOR_NECKLACE) << end;
+    }
+    if (std::string(k.end) == "try-again") {
+        EXPECT_LT(field(end, "pearls="), PEARLS_FOR_NECKLACE) << end;
+        EXPECT_EQ(field(r.out, "levels="), 5) << r.out;
+    }
+    if (std::string(k.end) == "game-over") {
+        EXPECT_EQ(field(end, "lives="), -1) << end;
+        EXPECT_EQ(field(r.out, "lives_lost="), 4) << r.out;
+        EXPECT_EQ(field(r.out, "levels="), 0) << r.out;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kept, KeptReplays, ::testing::ValuesIn(KEPT_RECORDINGS),
+                         [](const ::testing::TestParamInfo<KeptRecording>& info) {
+                             std::string name = info.param.file;
+                             name = name.substr(0, name.find('.'));
+                             name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+                             return name;
+                         });
 
 } // namespace

@@ -108,10 +108,11 @@ constexpr double CREDIT_VALUE = 15;    // a unit a bottle will really add
 constexpr double DETOUR_MAX[] = {0, 0, 0, 0, 0, 0, 0, 420, 0, 300, 0, 0, 0}; // px by kind, 0 = never sought
 static_assert(sizeof(DETOUR_MAX) / sizeof(DETOUR_MAX[0]) == NB_ENT_KINDS, "one detour per kind");
 constexpr double BOTTLE_DETOUR_MAX = 500; // px, while the supply is low
-constexpr double FRAMES_PER_PX = 0.75;    // frames a px of climb takes, a generous guess
-constexpr int OXYGEN_SPARE = 8;           // units kept in hand for the way up
+constexpr double FRAMES_PER_PX = 0.55;    // frames a px of climb takes, a generous guess
+constexpr int OXYGEN_SPARE = 6;           // units kept in hand for the way up
 constexpr double TARGET_FRAMES_PER_PX = 1.5; // frames allowed a px of the way to an item
 constexpr int TARGET_FRAMES_MIN = 250;
+constexpr double NEAR_FIRST = 0.5;        // px of detour a px of the way to an item is worth: nearest first
 
 // Frames of waiting before the jump, tried each frame; NO_JUMP first.
 constexpr int JUMP_TIMES[] = {NO_JUMP, 0, 1, 2, 3, 4, 6, 8, 10, 13, 16, 20, 25, 30, 36};
@@ -997,7 +998,7 @@ void choose_target(int16_t px, int16_t py)
             continue;
         if (it.kind != ENT_OXYGENE && (up + detour) * FRAMES_PER_PX > have)
             continue; // not enough air for the way round
-        const double cost = detour - item_value[i];
+        const double cost = detour - item_value[i] + NEAR_FIRST * to_item;
         if (cost < best) {
             best = cost;
             target.ent = it.ent;
@@ -1010,6 +1011,17 @@ void choose_target(int16_t px, int16_t py)
 }
 
 } // namespace
+
+bool bot_creature_path(int ent, int k, int16_t* x, int16_t* y)
+{
+    for (int c = 0; c < nb_creatures; c++)
+        if (creatures[c].ent == ent && k >= 0 && k < BOT_PATH_LEN) {
+            *x = creatures[c].x[k];
+            *y = creatures[c].y[k];
+            return true;
+        }
+    return false;
+}
 
 void bot_set_style(const BotStyle& s)
 {

@@ -71,6 +71,11 @@ BotModel bot_model_from_game();
 // One frame of play in the model, with these keys held.
 void bot_model_step(BotModel& m, const BotKeys& keys);
 
+// Where the bot expects creature `ent` (an entry of tab_ents) after it has
+// moved `k` more frames, as worked out by the last bot_model_from_game;
+// false when the bot does not follow that entry or k is beyond its paths.
+bool bot_creature_path(int ent, int k, int16_t* x, int16_t* y);
+
 // The keys for the coming frame of the running game.
 BotKeys bot_decide();
 
