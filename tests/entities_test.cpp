@@ -513,6 +513,33 @@ TEST(Crab, WaitsForItsRestingPoseOnTheSharedIdleSequence)
     EXPECT_EQ(ent_datas[26].word[1], 0) << "the sitter's slot never walks";
 }
 
+TEST(Crab, AStepEndsOnTheIdleSequenceWhereTheOthersLeftIt)
+{
+    ents_world(10, 1400);
+    sEntity& sitter = place_crab(200, 1100, 26);
+    sEntity& walker = place_crab(100, 1100, 25);
+    const int32_t* w = ent_datas[25].word;
+    int f = 0;
+    while (w[1] == 0 && f++ < 100)
+        gere_ents();
+    while (w[1] != 0 && f++ < 200)
+        gere_ents();
+    ASSERT_EQ(w[1], 0) << "a step made";
+    ASSERT_EQ(w[0], SEQ_CRAB_STEP_R) << "back to idle on its next frame";
+    // The idle sequence shows its first frame and waits 3 more calls.
+    int16_t* idle = pt_seq[SEQ_CRAB_IDLE];
+    idle[0] = 5; // delay
+    idle[1] = 3; // countdown
+    idle[2] = 0; // position
+    const int16_t sitting = sitter.spr;
+    gere_ents();
+    EXPECT_EQ(sitter.spr, sitting) << "the sitter's call only counts down";
+    EXPECT_EQ(w[0], SEQ_CRAB_IDLE);
+    EXPECT_EQ(idle[2], 1) << "stepped on from where it was, not restarted";
+    EXPECT_EQ(idle[1], 5);
+    EXPECT_EQ(walker.spr, 100);
+}
+
 TEST(Squid, BurstsEvery49FramesAndRestsAtItsPlace)
 {
     ents_world(10, 1400);
