@@ -316,7 +316,9 @@ def main():
         pressed = time.time()
         state = page.wait_for("frame %d" % args.frame, lambda s: s["stopped"] == args.frame,
                               PAGE_LOAD_TIMEOUT_S + args.frame)
-        print("%d frames of play in %.1f s (the game's pace: 25 a second)" % (args.frame + 1, time.time() - pressed))
+        took = time.time() - pressed
+        print("%d frames of play in %.1f s, %.1f a second (each frame's work, then 40 ms asleep)"
+              % (args.frame + 1, took, (args.frame + 1) / took))
         page.screenshot(os.path.join(out, "browser_frame_%05d.png" % args.frame))
         problems += compare("frame %d" % args.frame, page.canvas_rgba(), desktop_frame)
         # Chromium lets no modifier key (Ctrl, Alt) start sound: the first

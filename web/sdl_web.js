@@ -183,6 +183,14 @@ var LibraryVorevaWeb = {
         else if (SDL.audioContext) document.removeEventListener(type, resumeAudio);
       }, true);
     });
+    // Off-screen surfaces are read back whenever the game locks one:
+    // keep their canvases where reading them is quick.
+    var getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function(type, attributes) {
+      if (type === '2d' && this !== Module['canvas'])
+        attributes = Object.assign({ willReadFrequently: true }, attributes);
+      return getContext.call(this, type, attributes);
+    };
     VPWEB.state.stopAt = VPWEB.option('stop', -1);
     Module['vpContinue'] = function(next) {
       VPWEB.state.stopAt = next;
