@@ -282,7 +282,7 @@ def main():
                                "--directory", web], r"port (\d+)", os.path.join(out, "server.log"))
         port = int(match.group(1))
         url = "http://127.0.0.1:%d/index.html?seed=%d&stop=%d" % (port, args.seed, args.frame)
-        # The browser's own rule: sound waits for a key, as on a desktop.
+        # Desktop Chromium's rule: no sound before the player presses a key or clicks.
         browser, match = start([args.chromium, "--headless", "--no-sandbox", "--disable-gpu",
                                 "--no-first-run", "--disable-extensions", "--mute-audio",
                                 "--autoplay-policy=document-user-activation-required", "--user-data-dir=" + profile,
