@@ -108,7 +108,7 @@ constexpr double CREDIT_VALUE = 15;    // a unit a bottle will really add
 constexpr double DETOUR_MAX[] = {0, 0, 0, 0, 0, 0, 0, 420, 0, 300, 0, 0, 0}; // px by kind, 0 = never sought
 static_assert(sizeof(DETOUR_MAX) / sizeof(DETOUR_MAX[0]) == NB_ENT_KINDS, "one detour per kind");
 constexpr double BOTTLE_DETOUR_MAX = 500; // px, while the supply is low
-constexpr double FRAMES_PER_PX = 0.55;    // frames a px of climb takes, a generous guess
+constexpr double FRAMES_PER_PX = 0.65;    // frames a px of climb takes, a generous guess
 constexpr int OXYGEN_SPARE = 6;           // units kept in hand for the way up
 constexpr double TARGET_FRAMES_PER_PX = 1.5; // frames allowed a px of the way to an item
 constexpr int TARGET_FRAMES_MIN = 250;
@@ -957,9 +957,11 @@ void choose_target(int16_t px, int16_t py)
         for (int i = 0; i < nb_items; i++)
             if (items[i].ent == target.ent)
                 target.item = i;
+        const bool air_short = target.item >= 0 && items[target.item].kind != ENT_OXYGENE &&
+                               (way_px(*target.way, px, py) + target.rest) * FRAMES_PER_PX > oxygen_frames();
         if (target.item < 0) {
             target.ent = -1; // picked up
-        } else if (bot_frames > target.deadline) {
+        } else if (bot_frames > target.deadline || air_short) {
             target.given_up.push_back(target.ent);
             target.ent = -1;
             target.item = -1;
@@ -1225,26 +1227,46 @@ struct GameWatch {
     uint16_t tally = 0;
     uint8_t ingame = 1;
     uint8_t hit = 0;
+    long attempt_start = 0; // frame the attempt began
+    int attempt_hits = 0;
+    std::vector<std::string> attempts;
 
-    void level_start()
+    void level_start(long frame)
     {
         tally = flag_bonus_endlevel;
         ingame = flag_ingame;
         hit = 0;
+        attempt_start = frame;
+        attempt_hits = 0;
     }
-    void after_frame()
+    void attempt_over(bool surfaced, long frames)
     {
-        if (flag_bonus_endlevel != 0 && tally == 0)
-            levels_finished++;
-        if (flag_player_hit != 0 && hit == 0)
+        char line[120];
+        std::snprintf(line, sizeof line, "level=%u surfaced=%d frames=%ld oxygen=%.2f hits=%d pearls=%u",
+                      unsigned(num_map), surfaced ? 1 : 0, frames - attempt_start,
+                      double(player_oxygene) / FIX_ONE, attempt_hits, unsigned(nb_pearls));
+        attempts.push_back(line);
+    }
+    // After the frame that made the count `frames`.
+    void after_frame(long frames)
+    {
+        if (flag_player_hit != 0 && hit == 0) {
             hits++;
+            attempt_hits++;
+        }
+        if (flag_bonus_endlevel != 0 && tally == 0) {
+            levels_finished++;
+            attempt_over(true, frames);
+        }
         if (flag_ingame == 0 && ingame == 1) {
             if (num_map > LAST_LEVEL) // the end of the fifth level's tally
                 end = total_pearls >= PEARLS_FOR_NECKLACE ? "necklace" : "try-again";
             else if (flag_gameover == 1)
                 end = "game-over";
-            if (num_map <= LAST_LEVEL)
+            if (num_map <= LAST_LEVEL) {
                 lives_lost++;
+                attempt_over(false, frames);
+            }
         }
         tally = flag_bonus_endlevel;
         ingame = flag_ingame;
@@ -1257,6 +1279,7 @@ struct GameWatch {
         r.levels_finished = levels_finished;
         r.lives_lost = lives_lost;
         r.hits = hits;
+        r.attempts = attempts;
         char line[160];
         std::snprintf(line, sizeof line, "end=%s pearls=%u score=%u lives=%d frames=%ld", end.c_str(),
                       unsigned(total_pearls), unsigned(score), int(lives), frames);
@@ -1318,7 +1341,7 @@ GameResult autoplay_game(unsigned seed, long max_frames, bool idle)
     long frame = 0;
     while (game_running() && frame < max_frames) {
         init_level();
-        watch.level_start();
+        watch.level_start(frame);
         long message_at = -1;
         bool pressed = false;
         while (level_running() && frame < max_frames) {
@@ -1336,8 +1359,8 @@ GameResult autoplay_game(unsigned seed, long max_frames, bool idle)
             }
             hand.hold(frame, keys);
             game_frame();
-            watch.after_frame();
             frame++;
+            watch.after_frame(frame);
         }
     }
     watch.fill(res, frame);
@@ -1396,7 +1419,7 @@ GameResult replay_game(const std::string& script, unsigned seed, long max_frames
         new_game();
         while (game_running()) {
             init_level();
-            watch.level_start();
+            watch.level_start(frame);
             while (level_running()) {
                 if (frame >= max_frames) {
                     watch.fill(res, frame);
@@ -1407,8 +1430,8 @@ GameResult replay_game(const std::string& script, unsigned seed, long max_frames
                     next++;
                 }
                 game_frame();
-                watch.after_frame();
                 frame++;
+                watch.after_frame(frame);
             }
         }
     }

@@ -121,6 +121,9 @@ struct GameResult {
     int lives_lost = 0;       // oxygen run-outs
     int hits = 0;             // times a creature began to touch him
     std::string end_line;     // end=E pearls=N score=N lives=N frames=N
+    // One line per attempt at a level, as it ended:
+    // level=L surfaced=0|1 frames=N oxygen=U hits=N pearls=N
+    std::vector<std::string> attempts;
     std::string final_line;   // the runner's final line for these frames
     std::vector<std::string> script;
 };

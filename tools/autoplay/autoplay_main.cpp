@@ -37,12 +37,16 @@ static const char USAGE[] =
     "  oxygen=U hits=N hit_frames=N\n"
     "  surfaced=0|1 frames=N\n"
     "and exits with status 0 when the hero surfaced, 2 when he did not.\n"
-    "A game prints the runner's final line, then\n"
+    "A game prints a line for each attempt at a level,\n"
+    "  level=L surfaced=0|1 frames=N oxygen=U hits=N pearls=N\n"
+    "then the runner's final line, then\n"
     "  levels=N lives_lost=N hits=N\n"
     "  end=necklace|try-again|game-over|none pearls=N score=N lives=N frames=N\n"
     "and exits with status 0 when it reached an end screen, 2 when not.\n"
     "A recording replays with the options on its '# replay:' line:\n"
     "  vp_run --data DIR [--level N] --seed S --frames N --script FILE\n";
+
+static constexpr long RUNNER_SPARE = 100; // frames
 
 [[noreturn]] static void usage_error(const std::string& what)
 {
@@ -137,9 +141,14 @@ int main(int argc, char** argv)
         if (out) {
             const std::string what = std::string(idle ? "an idle hero" : pearls ? "the bot" : "the pearl-shy bot") +
                                      ", a whole game, seed " + std::to_string(seed) + ", " + r.end_line;
-            write_recording(out, what, "--seed " + std::to_string(seed) + " --frames " + std::to_string(r.frames),
+            // Frames to spare: a runner that stops before them shows the
+            // game went back to its title screen and found no start key.
+            write_recording(out, what,
+                            "--seed " + std::to_string(seed) + " --frames " + std::to_string(r.frames + RUNNER_SPARE),
                             r.final_line, r.end_line, r.script);
         }
+        for (const std::string& a : r.attempts)
+            std::printf("%s\n", a.c_str());
         std::printf("%s\nlevels=%d lives_lost=%d hits=%d\n%s\n", r.final_line.c_str(), r.levels_finished,
                     r.lives_lost, r.hits, r.end_line.c_str());
         std::fflush(stdout);
