@@ -15,6 +15,7 @@ it in headless Chromium driven through the DevTools protocol, and checks:
   * with the game held at frame N, the right arrow and Left Alt go down;
     the walk and the jump they start give the runner's frame M of the
     same keys pressed before frame N + 1;
+  * Esc then ends the game, the music stops and the page says so;
   * the page shows the game three times its size with square pixels.
 
 Pixels are compared at the desktop display's precision: the desktop game
@@ -52,6 +53,7 @@ LEFT_CTRL = {"windowsVirtualKeyCode": 17, "nativeVirtualKeyCode": 17, "code": "C
              "key": "Control", "location": 1}
 RIGHT_ARROW = {"windowsVirtualKeyCode": 39, "nativeVirtualKeyCode": 39, "code": "ArrowRight", "key": "ArrowRight"}
 LEFT_ALT = {"windowsVirtualKeyCode": 18, "nativeVirtualKeyCode": 18, "code": "AltLeft", "key": "Alt", "location": 1}
+ESCAPE = {"windowsVirtualKeyCode": 27, "nativeVirtualKeyCode": 27, "code": "Escape", "key": "Escape"}
 
 
 def fail(message):
@@ -338,6 +340,19 @@ def main():
         page.wait_for("frame %d" % args.keys_frame, lambda s: s["stopped"] == args.keys_frame, 60)
         page.screenshot(os.path.join(out, "browser_frame_%05d.png" % args.keys_frame))
         problems += compare("frame %d, walking and jumping" % args.keys_frame, page.canvas_rgba(), desktop_keys_frame)
+
+        # Esc quits, as on the desktop: the game ends and its sound with it.
+        page.key(ESCAPE, True)
+        page.key(ESCAPE, False)
+        page.evaluate("Module.vpContinue(-1)")
+        status_line = "document.getElementById('status').textContent"
+        end = time.time() + 10
+        while time.time() < end and "closed" not in page.evaluate(status_line):
+            time.sleep(0.1)
+        state = page.state()
+        if "closed" not in page.evaluate(status_line) or state["musicStarted"]:
+            problems.append("Esc did not end the game and its music: page says '%s', %s"
+                            % (page.evaluate(status_line), state))
 
         layout = json.loads(page.evaluate("""JSON.stringify({
             w: Module.canvas.clientWidth, h: Module.canvas.clientHeight,

@@ -54,12 +54,13 @@ mapfile -t sources < <(sed -n '/^add_library(vpcore STATIC/,/)/p' CMakeLists.txt
 mkdir -p "$out"
 rm -f "$out"/index.html "$out"/index.js "$out"/index.wasm "$out"/index.data
 # ASYNCIFY lets SDL_Delay and the title's wait hand the tab back to the
-# browser.  STB_IMAGE: the browser's SDL decodes a picture from bytes in
-# memory only with it.  MINIFY_HTML=0: this emscripten's HTML minifier
-# crashes at -O2.
+# browser.  EXIT_RUNTIME: quitting runs the game's atexit(SDL_Quit), which
+# stops the music, and tells the page.  STB_IMAGE: the browser's SDL
+# decodes a picture from bytes in memory only with it.  MINIFY_HTML=0:
+# this emscripten's HTML minifier crashes at -O2.
 em++ -std=c++17 -O2 -Wall -Wextra -Isrc -Iweb \
     "${sources[@]}" web/web_main.cpp web/web_layer.cpp web/glibc_rand.cpp \
-    -sASYNCIFY -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sSTB_IMAGE -sMINIFY_HTML=0 \
+    -sASYNCIFY -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME -sSTB_IMAGE -sMINIFY_HTML=0 \
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free \
     --js-library web/sdl_web.js --shell-file web/shell.html \
     "${preload[@]}" \
