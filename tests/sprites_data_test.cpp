@@ -95,7 +95,8 @@ TEST(SpriteSequences, CheckerRejectsEachBrokenRule)
         {"swordfish misses 194", [&](std::vector<int16_t>& w) { w[frame_at(20, 2)] = spr::SWORD_TURN_MID; }, "must show 194"},
         {"swordfish misses 192", [&](std::vector<int16_t>& w) { w[frame_at(21, 2)] = spr::SWORD_TURN_MID; }, "must show 192"},
         {"crab never rests", [&](std::vector<int16_t>& w) {
-             for (int k = 0; k < 6; k++) w[frame_at(33, k)] = spr::CRAB_CLAWS; }, "must show 99"},
+             for (size_t k = 0; k < seq_frames(good, 33).size(); k++) w[frame_at(33, int(k))] = spr::CRAB_CLAWS; },
+         "must show 99"},
         {"crab step never ends", [&](std::vector<int16_t>& w) { w[frame_at(34, 3)] = spr::CRAB_R3; }, "must show 0"},
         {"103 after the 0", [&](std::vector<int16_t>& w) {
              w[frame_at(35, 1)] = 0; w[frame_at(35, 3)] = spr::CRAB_L2; }, "103 before its 0"},

@@ -53,6 +53,15 @@ cairo_surface_t* cairo_from_image(const Image& img);
 // Blits src onto dst at (x, y); key pixels of src are skipped.
 void blit(Image& dst, const Image& src, int x, int y);
 
+// The sprites (indexed by sprite number; each picture is as large as its
+// rectangle in sprites.idx) and the 455 words of sprites.seq, exactly as
+// gen_sprites writes them.  Made once, on first use.
+struct SpriteSet {
+    std::vector<Image> sprites;
+    std::vector<int16_t> sequences;
+};
+const SpriteSet& sprite_set();
+
 // Generators, in the order main() runs them.  Each writes its files into
 // outdir and may read what an earlier one wrote there.
 void gen_sprites(const std::string& outdir);   // sprites.bmp .idx .seq, font3.bmp, menu/panel/fin_pic.bmp

@@ -247,9 +247,15 @@ static void check_or_fail(const std::string& what, const std::string& problem)
         datagen_fail(what + ": " + problem);
 }
 
+const SpriteSet& sprite_set()
+{
+    static const SpriteSet set = {draw_all_sprites(), build_sequences()};
+    return set;
+}
+
 void gen_sprites(const std::string& outdir)
 {
-    const std::vector<Image> sprites = draw_all_sprites();
+    const std::vector<Image>& sprites = sprite_set().sprites;
     check_or_fail("sprites", check_sprites(sprites));
 
     std::vector<SpriteRect> rects;
@@ -258,7 +264,7 @@ void gen_sprites(const std::string& outdir)
     save_bmp(outdir + "/sprites.bmp", sheet);
     write_file(outdir + "/sprites.idx", index_bytes(rects));
 
-    const std::vector<int16_t> words = build_sequences();
+    const std::vector<int16_t>& words = sprite_set().sequences;
     check_or_fail("sprites.seq", check_sequences(words));
     std::vector<uint8_t> seq;
     for (int16_t w : words)

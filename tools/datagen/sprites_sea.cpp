@@ -752,6 +752,9 @@ Image draw_squid(int frame)
 
 constexpr int OCTO_W = 56, OCTO_H = 44, OCTO_FRAMES = 4;
 constexpr double OCTO_CX = 27.5;   // middle of its contact box (columns 10..44)
+// It sits on the ground: its arms are cut flat on this row in every frame,
+// so the animation never lifts it off its floor nor sinks it in.
+constexpr int OCTO_FLOOR_ROW = 39;
 constexpr uint32_t OCTO_LIGHT = 0xFFB070, OCTO_BODY = 0xE8682C, OCTO_DARK = 0xA83C14,
                    OCTO_SUCKER = 0xFFD8B0;
 
@@ -761,16 +764,20 @@ Image draw_octopus(int frame)
     cairo_t* cr = c.cr;
     const double cx = OCTO_CX;
     constexpr int ARMS = 8;
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, OCTO_W, OCTO_FLOOR_ROW);
+    cairo_clip(cr);
     for (int i = 0; i < ARMS; i++) {
         const double u = (i - (ARMS - 1) / 2.0) / ((ARMS - 1) / 2.0);
         const double wave = std::sin(frame * M_PI / 2 + i * 1.1);
-        const double ex = cx + u * 24 + wave * 2, ey = 38 + std::fabs(u) * -6 + wave * 1.5;
+        const double ex = cx + u * 24 + wave * 2, ey = 41 + std::fabs(u) * -4 + wave * 1.0;
         const double curl = (u < 0 ? -1 : 1) * (2.5 + wave);
         cairo_move_to(cr, cx + u * 8, 24);
         cairo_curve_to(cr, cx + u * 12, 32 + wave, ex - curl * 2, ey + 2, ex, ey);
         cairo_curve_to(cr, ex + curl, ey - 1.5, ex + curl * 0.2, ey - 3.5, ex - curl * 0.4, ey - 2);
         stroke_round(cr, i % 2 ? OCTO_BODY : OCTO_DARK, 3.4 - std::fabs(u));
     }
+    cairo_restore(cr);
     for (int i = 0; i < ARMS; i++) {   // suckers along the inner arms
         const double u = (i - (ARMS - 1) / 2.0) / ((ARMS - 1) / 2.0);
         ellipse_path(cr, cx + u * 11, 31 + std::fabs(u) * 2, 0.8, 0.8);
@@ -890,9 +897,10 @@ Image draw_oyster(int frame)
     Canvas c = canvas_begin(OYSTER_W, OYSTER_H);
     cairo_t* cr = c.cr;
     const double open = OYSTER_OPEN[frame];
-    // lower shell
+    // lower shell, its belly on the sprite's bottom row in every frame: the
+    // oyster sits on the sea bed
     cairo_move_to(cr, 0.5, 11);
-    cairo_curve_to(cr, 2, 16, 13, 16.2, 15.5, 11);
+    cairo_curve_to(cr, 2, 17.4, 13, 17.6, 15.5, 11);
     cairo_close_path(cr);
     fill_vgrad(cr, 11, SHELL_LIGHT, 16, SHELL_DARK);
     if (open > 0) {

@@ -56,10 +56,18 @@ const std::array<SeqDef, SEQ_LISTED> SEQUENCES = {{
     /* 30 sapphire           */ {3, 0, 4, 0, {GEM_BLUE, GEM_BLUE, GEM_BLUE, GEM_BLUE + 1, GEM_BLUE + 2, GEM_BLUE + 1}},
     /* 31 oxygen bottle      */ {4, 0, 0, 0, {BOTTLE, BOTTLE + 1, BOTTLE + 2, BOTTLE}},
     /* 32 extra life         */ {4, 0, 0, 0, {LIFE, LIFE + 1, LIFE + 2, LIFE + 1}},
-    /* 33 crab waiting       */ {5, 0, 0, 0, {CRAB_REST, CRAB_CLAWS, CRAB_REST, CRAB_EYES, CRAB_REST, CRAB_PINCH}},
+    // Crabs in view share 33: each call counts down the one countdown and a
+    // step's frame goes to the crab whose call made it.  With k crabs in
+    // view a crab gets every k-th step and sees every k-th frame, so the
+    // delay + 1 (5) and the frame count (5) are prime to 2, 3 and 4: every
+    // crab gets steps, and over them every frame, the resting pose too.
+    /* 33 crab waiting       */ {4, 0, 0, 0, {CRAB_REST, CRAB_CLAWS, CRAB_REST, CRAB_EYES, CRAB_PINCH}},
     /* 34 crab step right    */ {2, 0, 0, 0, {CRAB_R1, CRAB_R2, CRAB_R3, CRAB_STEP_END}},
     /* 35 crab step left     */ {2, 0, 0, 0, {CRAB_L1, CRAB_L2, CRAB_L3, CRAB_STEP_END}},
-    /* 36 squid              */ {3, 0, 0, 0, {SQUID + 2, SQUID + 1, SQUID, SQUID, SQUID, SQUID + 3}},
+    // Two squids of a level can be in view together: an odd delay + 1 (5)
+    // gives the steps to both in turn, and either half of the six frames
+    // still changes.
+    /* 36 squid              */ {4, 0, 0, 0, {SQUID + 2, SQUID + 1, SQUID, SQUID, SQUID, SQUID + 3}},
     /* 37 not played         */ {0, 0, 0, 0, {SPARE_FRAME}},
     /* 38 octopus            */ {5, 0, 0, 0, {OCTOPUS, OCTOPUS + 1, OCTOPUS + 2, OCTOPUS + 3}},
     /* 39 oyster             */ {6, 0, 0, 0, {OYSTER, OYSTER, OYSTER, OYSTER, OYSTER + 1, OYSTER + 2, OYSTER + 2, OYSTER + 2, OYSTER + 1}},

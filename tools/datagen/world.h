@@ -8,6 +8,7 @@
 #pragma once
 
 #include "datagen.h"
+#include "world_game.h"
 
 #include <array>
 #include <cstdint>
@@ -146,27 +147,12 @@ bool hmap_solid(const std::vector<uint8_t>& hmap, int x, int y);
 void hmap_set(std::vector<uint8_t>& hmap, int x, int y);
 
 // ---- what lives in a level ----------------------------------------------------
-enum class EntityKind : uint8_t {
-    Jellyfish, Whale, Eel, Squid, Oyster, Crab, Shark, Pearl, Gem, ExtraLife,
-    OxygenBottle, Swordfish, Octopus,
-};
-constexpr int NUM_ENTITY_KINDS = 13;
-
-// One creature or item as the level places it (whole pixels, top-left of
-// its sprite) with the data number that picks its animation.
-struct EntityPlace {
-    int16_t x, y;
-    uint8_t kind;       // EntityKind
-    uint8_t num_data;
-};
-
-struct StartPoint { int x, y; };
-StartPoint start_point(int level);
-std::vector<EntityPlace> level_entities(int level);
-const char* entity_name(EntityKind kind);
-// The animation sequence an entity plays first (a representative frame
-// for the review sheets).
-int entity_sequence(const EntityPlace& e);
+// The game's own lists, start points and behaviours (world_game.h).
+const char* entity_name(int kind);   // "CRAB", for messages and sheets
+// Frames each creature and item is run for by the checks and sheets: the
+// longest cycle, the whale's wrap (520 pixels at half a pixel a frame),
+// twice over.
+constexpr int PATH_FRAMES = 2100;
 
 // ---- checks -----------------------------------------------------------------
 // Every check of a compiled level; returns the failures, each naming the
@@ -180,10 +166,22 @@ int required_ride_height(const CompiledLevel& level);
 // The ride height a level may ask for at most.
 int allowed_ride_height(int level);
 
+// The creatures against the map: every swimmer's whole path (as the
+// game's behaviours move it, drawn with its real sprites) keeps out of
+// rock, apart from the side walls that the eels and whales cross; crabs,
+// the oyster and the octopus stand on a floor wherever they walk.
+std::vector<std::string> check_creatures(const CompiledLevel& level, const std::vector<sEntPlace>& list);
+// Entities that share a sequence and can be in the processing window
+// together must each be shown its frames: each steps it in turn, so the
+// delay and frame count decide who gets which step.
+std::vector<std::string> check_shared_sequences(int level, const std::vector<sEntPlace>& list,
+                                                const std::vector<int16_t>& words);
+
 // ---- review sheets -----------------------------------------------------------
 void save_tiles_sheet(const std::string& path, const TileSet& tiles);
-void save_level_sheet(const std::string& path, const CompiledLevel& level, const TileSet& tiles,
-                      const std::string& outdir);
+// The level as drawn, with its creatures and items where the game shows
+// them and a dotted frame round the places each moving creature goes.
+void save_level_sheet(const std::string& path, const CompiledLevel& level, const TileSet& tiles);
 
 // The legend of the level files, one "  c  meaning" line per character.
 std::string level_legend_text();

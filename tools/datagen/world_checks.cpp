@@ -1,6 +1,6 @@
 // world_checks.cpp -- checks that a compiled level can be played: walls at
-// both sides, a sea bed under the start, a floor under every crab and
-// oyster, every item within the hero's reach, an open way up to the
+// both sides, a sea bed under the start, the creatures where the map
+// allows them (world_creatures.cpp), every item within the hero's reach, an open way up to the
 // surface glide, the hidden passage where there is one, and how high the
 // hero must ride bubbles between footholds.
 #include "world.h"
@@ -21,10 +21,6 @@ static_assert(sizeof(PASSAGE_LEVELS) / sizeof(PASSAGE_LEVELS[0]) == NUM_PASSAGE_
 constexpr int ALLOWED_RIDE[] = {112, 144, 176, 224, 272};
 static_assert(sizeof(ALLOWED_RIDE) / sizeof(ALLOWED_RIDE[0]) == NUM_LEVELS, "one limit per level");
 
-// Sprite boxes of the creatures that sit on the ground.
-constexpr int CRAB_W = 24, CRAB_H = 16, OYSTER_W = 14, OYSTER_H = 16;
-// How far a sitting creature's feet may sink into / float above its floor.
-constexpr int FLOOR_SINK = 3, FLOOR_GAP = 4;
 // How far the start point may be above the sea bed.
 constexpr int START_DROP = 8;
 
@@ -118,34 +114,15 @@ std::vector<uint8_t> reachable(const Solid& s, StartPoint start)
 
 // Pick-up ranges of the items: the hero positions (px, py) that take them.
 struct PickRange { int dx0, dx1, dy0, dy1; };
-bool pick_range(EntityKind k, PickRange& r)
+bool pick_range(int kind, PickRange& r)
 {
-    switch (k) {
-    case EntityKind::OxygenBottle: r = {-17, 9, -21, 18}; return true;
-    case EntityKind::ExtraLife:
-    case EntityKind::Gem: r = {-17, 10, -21, 15}; return true;
-    case EntityKind::Pearl: r = {-14, 2, -21, 3}; return true;
+    switch (kind) {
+    case ENT_OXYGENE: r = {-17, 9, -21, 18}; return true;
+    case ENT_LIVE:
+    case ENT_GEM: r = {-17, 10, -21, 15}; return true;
+    case ENT_PERLE: r = {-14, 2, -21, 3}; return true;
     default: return false;
     }
-}
-
-void check_floor_under(const Solid& s, int level, const EntityPlace& e, int w, int h,
-                       std::vector<std::string>& out)
-{
-    const char* name = entity_name(EntityKind(e.kind));
-    const std::string at = std::string(name) + " at (" + std::to_string(e.x) + "," + std::to_string(e.y) + ")";
-    const int bottom = e.y + h;
-    int held = 0;
-    for (int x = e.x; x < e.x + w; x++) {
-        const int f = s.floor_below(x, x, e.y + h / 2);
-        if (f >= bottom - FLOOR_SINK && f <= bottom + FLOOR_GAP)
-            held++;
-    }
-    const int mid = e.x + w / 2;
-    if (s.pixel(mid, e.y + h / 2))
-        out.push_back(where(level, e.y + h / 2, mid) + ": " + at + " is inside rock");
-    else if (held * 2 < w)
-        out.push_back(where(level, bottom, mid) + ": " + at + " has no floor under it");
 }
 
 bool is_passage_level(int level)
@@ -207,11 +184,13 @@ std::vector<std::string> check_level(const CompiledLevel& lv)
         out.push_back(where(n, st.y + HERO_H, st.x + HERO_FOOT_X0) + ": " + start +
                       " has no sea bed right under it");
 
+    const std::vector<sEntPlace> list = level_entities(n);
+    for (const std::string& f : check_creatures(lv, list)) out.push_back(f);
+    for (const std::string& f : check_shared_sequences(n, list, sprite_set().sequences)) out.push_back(f);
+
     const std::vector<uint8_t> seen = reachable(s, st);
-    for (const EntityPlace& e : level_entities(n)) {
-        const EntityKind k = EntityKind(e.kind);
-        if (k == EntityKind::Crab) check_floor_under(s, n, e, CRAB_W, CRAB_H, out);
-        if (k == EntityKind::Oyster) check_floor_under(s, n, e, OYSTER_W, OYSTER_H, out);
+    for (const sEntPlace& e : list) {
+        const int k = e.kind;
         PickRange r;
         if (!pick_range(k, r)) continue;
         bool got = false;

@@ -19,7 +19,7 @@ void gen_world(const std::string& outdir)
         const CompiledLevel level = compile_level(text, tiles);
         write_file(outdir + "/map" + name, encode_map(level));
         write_file(outdir + "/hmap" + name, level.hmap);
-        save_level_sheet(outdir + "/level" + name + ".png", level, tiles, outdir);
+        save_level_sheet(outdir + "/level" + name + ".png", level, tiles);
         for (const std::string& f : check_level(level))
             failures.push_back(f);
     }

@@ -4,9 +4,6 @@
 #include "world.h"
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -46,16 +43,6 @@ void text(Image& img, int x, int y, const std::string& s, uint32_t colour)
     }
 }
 
-void frame(Image& img, int x0, int y0, int w, int h, uint32_t colour)
-{
-    for (int x = x0; x < x0 + w; x++)
-        for (int y : {y0, y0 + h - 1})
-            if (x >= 0 && x < img.w && y >= 0 && y < img.h) img.at(x, y) = colour;
-    for (int y = y0; y < y0 + h; y++)
-        for (int x : {x0, x0 + w - 1})
-            if (x >= 0 && x < img.w && y >= 0 && y < img.h) img.at(x, y) = colour;
-}
-
 void draw_tile_at(Image& dst, const TileSet& ts, int tile, int x, int y, int zoom)
 {
     const int sx = TILE_SIZE * (tile / TILESET_ROWS), sy = TILE_SIZE * (tile % TILESET_ROWS);
@@ -64,94 +51,69 @@ void draw_tile_at(Image& dst, const TileSet& ts, int tile, int x, int y, int zoo
             dst.at(x + tx, y + ty) = ts.picture.at(sx + tx / zoom, sy + ty / zoom);
 }
 
-// ---- the sprites written by the sprite generator ---------------------------------
+// ---- the creatures and items, as the game runs them ------------------------------
 
-constexpr int NUM_SPRITES = 220, NUM_SEQUENCES = 41;
-constexpr size_t IDX_BYTES = NUM_SPRITES * 8, SEQ_BYTES = 910;
-constexpr int SEQ_HEADER_WORDS = 4;
-
-std::vector<uint8_t> slurp(const std::string& path)
+// The box around a sprite's opaque pixels, relative to its top left;
+// empty (x1 < x0) for a blank sprite.
+struct ArtBox { int x0, y0, x1, y1; };
+ArtBox art_box(const Image& img)
 {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return {};
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+    ArtBox b{img.w, img.h, -1, -1};
+    for (int y = 0; y < img.h; y++)
+        for (int x = 0; x < img.w; x++)
+            if (img.at(x, y) != KEY_MAGENTA) {
+                b.x0 = std::min(b.x0, x);
+                b.y0 = std::min(b.y0, y);
+                b.x1 = std::max(b.x1, x);
+                b.y1 = std::max(b.y1, y);
+            }
+    return b;
 }
 
-int le16(const std::vector<uint8_t>& b, size_t at) { return int16_t(b[at] | (b[at + 1] << 8)); }
-uint32_t le32(const std::vector<uint8_t>& b, size_t at)
+// art_box of every sprite, worked out once.
+const ArtBox& sprite_box(int spr)
 {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+    static const std::vector<ArtBox> boxes = [] {
+        std::vector<ArtBox> b;
+        for (const Image& img : sprite_set().sprites) b.push_back(art_box(img));
+        return b;
+    }();
+    return boxes[size_t(spr)];
 }
 
-// Reads an uncompressed 24-bit BMP; an empty Image if it is not one.
-Image load_bmp24(const std::string& path)
+const Image* sprite_image(int spr)
 {
-    const std::vector<uint8_t> b = slurp(path);
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return {};
-    const uint32_t offset = le32(b, 10);
-    const int w = int(le32(b, 18)), h = int(int32_t(le32(b, 22)));
-    if (le16(b, 28) != 24 || le32(b, 30) != 0 || w <= 0 || h == 0) return {};
-    const int rows = h < 0 ? -h : h;
-    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
-    if (offset + stride * rows > b.size()) return {};
-    Image img(w, rows);
-    for (int y = 0; y < rows; y++) {
-        const size_t row = offset + stride * (h < 0 ? y : rows - 1 - y);
-        for (int x = 0; x < w; x++) {
-            const size_t p = row + size_t(x) * 3;
-            img.at(x, y) = (uint32_t(b[p + 2]) << 16) | (uint32_t(b[p + 1]) << 8) | b[p];
-        }
+    const std::vector<Image>& all = sprite_set().sprites;
+    return spr >= 0 && spr < int(all.size()) ? &all[size_t(spr)] : nullptr;
+}
+
+// The frame to show an entity by: the first one, once the pearls' glint
+// has run through its history, that is drawn mostly inside the map
+// (eels and whales start off the screen).
+const EntityFrame* shown_frame(const std::vector<EntityFrame>& path)
+{
+    for (size_t f = NB_ANIM_PERLES; f < path.size(); f++) {
+        const Image* img = sprite_image(path[f].spr);
+        if (img && path[f].x >= -img->w / 2 && path[f].x + img->w / 2 <= LEVEL_W) return &path[f];
     }
-    return img;
+    return nullptr;
 }
 
-struct Sprites {
-    Image sheet;
-    int rect[NUM_SPRITES][4] = {};
-    int first_frame[NUM_SEQUENCES] = {};
-    bool ok = false;
-};
-
-Sprites load_sprites(const std::string& outdir)
+void dotted_frame(Image& img, int x0, int y0, int x1, int y1, uint32_t colour)
 {
-    Sprites sp;
-    sp.sheet = load_bmp24(outdir + "/sprites.bmp");
-    const std::vector<uint8_t> idx = slurp(outdir + "/sprites.idx");
-    const std::vector<uint8_t> seq = slurp(outdir + "/sprites.seq");
-    if (sp.sheet.w == 0 || idx.size() != IDX_BYTES || seq.size() != SEQ_BYTES) return sp;
-    for (int n = 0; n < NUM_SPRITES; n++) {
-        for (int k = 0; k < 4; k++) sp.rect[n][k] = le16(idx, size_t(n) * 8 + k * 2);
-        const int* r = sp.rect[n];
-        if (r[0] < 0 || r[1] < 0 || r[2] < 0 || r[3] < 0 || r[0] + r[2] > sp.sheet.w || r[1] + r[3] > sp.sheet.h)
-            return sp;
+    constexpr int DOT_STEP = 3;
+    auto dot = [&](int x, int y) {
+        if (x >= 0 && x < img.w && y >= 0 && y < img.h) img.at(x, y) = colour;
+    };
+    for (int x = x0; x <= x1; x += DOT_STEP) {
+        dot(x, y0);
+        dot(x, y1);
     }
-    size_t word = 0;
-    const size_t words = SEQ_BYTES / 2;
-    for (int s = 0; s < NUM_SEQUENCES; s++) {
-        if (word + SEQ_HEADER_WORDS >= words) return sp;
-        const int frame0 = le16(seq, (word + SEQ_HEADER_WORDS) * 2);
-        sp.first_frame[s] = frame0;
-        while (word < words && le16(seq, word * 2) != -1) word++;
-        if (word >= words) return sp;
-        word++;
+    for (int y = y0; y <= y1; y += DOT_STEP) {
+        dot(x0, y);
+        dot(x1, y);
     }
-    sp.ok = true;
-    return sp;
 }
-
-// Where the review sheet shows an entity: creatures that start off the
-// screen are shown at the edge they come in from.
-void on_screen(int& x, int w)
-{
-    x = std::clamp(x, 0, LEVEL_W - w);
-}
-
-// Box sizes used when there is no sprite to draw, by entity kind.
-constexpr int BOX_SIZES[][2] = {
-    {18, 24}, {80, 32}, {48, 16}, {32, 28}, {14, 16}, {24, 16}, {46, 26},
-    {8, 8},   {12, 12}, {12, 12}, {10, 16}, {40, 22}, {40, 40},
-};
-static_assert(sizeof(BOX_SIZES) / sizeof(BOX_SIZES[0]) == NUM_ENTITY_KINDS, "one box per kind");
 
 constexpr uint32_t LABEL_COLOUR = 0xFFFFFF, BOX_COLOUR = 0xFFE040, SHEET_BACK = 0x202830;
 constexpr int SHEET_ZOOM = 3, SHEET_LABEL_H = 8;
@@ -171,52 +133,39 @@ void save_tiles_sheet(const std::string& path, const TileSet& ts)
     save_png(path, sheet);
 }
 
-void save_level_sheet(const std::string& path, const CompiledLevel& lv, const TileSet& ts,
-                      const std::string& outdir)
+void save_level_sheet(const std::string& path, const CompiledLevel& lv, const TileSet& ts)
 {
     Image img(LEVEL_W, LEVEL_H);
     for (int r = 0; r < MAP_ROWS; r++)
         for (int c = 0; c < MAP_COLS; c++)
             draw_tile_at(img, ts, lv.tiles[r * MAP_COLS + c], c * TILE_SIZE, r * TILE_SIZE, 1);
 
-    static Sprites sprites;
-    static std::string loaded_from;
-    if (loaded_from != outdir) {
-        sprites = load_sprites(outdir);
-        loaded_from = outdir;
-    }
-    auto draw_sprite = [&](int n, int x, int y) {
-        const int* r = sprites.rect[n];
-        Image spr(r[2], r[3]);
-        for (int sy = 0; sy < r[3]; sy++)
-            for (int sx = 0; sx < r[2]; sx++)
-                spr.at(sx, sy) = sprites.sheet.at(r[0] + sx, r[1] + sy);
-        int at_x = x;
-        on_screen(at_x, r[2]);
-        blit(img, spr, at_x, y);
-    };
-    auto draw_box = [&](const char* label, int x, int y, int w, int h) {
-        on_screen(x, w);
-        frame(img, x, y, w, h, BOX_COLOUR);
-        text(img, x + 1, y + 1, label, LABEL_COLOUR);
-    };
-
-    for (const EntityPlace& e : level_entities(lv.number)) {
-        const EntityKind k = EntityKind(e.kind);
-        const int seq = entity_sequence(e);
-        const int spr = sprites.ok ? sprites.first_frame[seq] : -1;
-        if (spr >= 0 && spr < NUM_SPRITES && sprites.rect[spr][2] > 0)
-            draw_sprite(spr, e.x, e.y);
+    // Each creature and item where the game first shows it; round every
+    // creature that moves, a dotted frame round all the places it goes.
+    for (const sEntPlace& e : level_entities(lv.number)) {
+        const std::vector<EntityFrame>& path = entity_path(e, PATH_FRAMES, sprite_set().sequences);
+        int x0 = LEVEL_W, y0 = LEVEL_H, x1 = -1, y1 = -1;
+        for (const EntityFrame& f : path) {
+            if (!sprite_image(f.spr)) continue;
+            const ArtBox& b = sprite_box(f.spr);
+            if (b.x1 < b.x0) continue;
+            x0 = std::min(x0, f.x + b.x0);
+            y0 = std::min(y0, f.y + b.y0);
+            x1 = std::max(x1, f.x + b.x1);
+            y1 = std::max(y1, f.y + b.y1);
+        }
+        const EntityFrame* shown = shown_frame(path);
+        if (shown && (x1 - x0 > sprite_image(shown->spr)->w || y1 - y0 > sprite_image(shown->spr)->h))
+            dotted_frame(img, std::max(x0, 0), y0, std::min(x1, LEVEL_W - 1), y1, BOX_COLOUR);
+        if (shown)
+            blit(img, *sprite_image(shown->spr), shown->x, shown->y);
         else
-            draw_box(entity_name(k), e.x, e.y, BOX_SIZES[int(k)][0], BOX_SIZES[int(k)][1]);
+            text(img, std::clamp<int>(e.x, 0, LEVEL_W - 1), e.y, entity_name(e.kind), LABEL_COLOUR);
     }
-    // The hero at his start point (the standing animation).
-    constexpr int SEQ_HERO_STANDING = 2, HERO_BOX_W = 22;
+    // The hero at his start point, standing.
     const StartPoint st = start_point(lv.number);
-    const int hero = sprites.ok ? sprites.first_frame[SEQ_HERO_STANDING] : -1;
-    if (hero >= 0 && hero < NUM_SPRITES && sprites.rect[hero][2] > 0)
-        draw_sprite(hero, st.x, st.y);
-    else
-        draw_box("HERO", st.x, st.y, HERO_BOX_W, HERO_H);
+    if (pt_seq[SEQ_PLAYER_STAND])   // loaded by the runs above
+        if (const Image* hero = sprite_image(pt_seq[SEQ_PLAYER_STAND][SEQ_HEADER_WORDS]))
+            blit(img, *hero, st.x, st.y);
     save_png(path, img);
 }
