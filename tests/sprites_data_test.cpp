@@ -1,11 +1,22 @@
 // sprites_data_test.cpp -- the sprite art, sequences, fonts and pictures the
 // data compiler writes: the shapes the game's physics stands the hero on,
-// the sequence rules its loader and creatures rely on, and the files.
+// the sequence rules its loader and creatures rely on, crabs that share
+// their idle sequence all animating, and the files.
 #include "sprites_gen.h"
+
+#include "entities.h"
+#include "gfx.h"
+#include "maps.h"
+#include "player.h"
+#include "test_support.h"
+
+#include <SDL.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -107,6 +118,129 @@ TEST(SpriteSequences, CheckerRejectsEachBrokenRule)
         EXPECT_NE(check_sequences(w).find(c.expect), std::string::npos)
             << c.name << ": got \"" << check_sequences(w) << "\"";
     }
+}
+
+// ---- crabs sharing their idle sequence ------------------------------------------
+
+namespace {
+
+// The words with sequence n replaced; the spare sequence at the end of the
+// file grows or shrinks so that the file keeps its 455 words.
+std::vector<int16_t> with_sequence(const std::vector<int16_t>& w, int n, const std::vector<int16_t>& seq)
+{
+    const int at = seq_start(w, n), next = seq_start(w, n + 1);
+    std::vector<int16_t> out(w.begin(), w.begin() + at);
+    out.insert(out.end(), seq.begin(), seq.end());
+    out.insert(out.end(), w.begin() + next, w.end());
+    out.resize(w.size(), spr::HERO_STAND);
+    out.back() = -1;
+    return out;
+}
+
+std::vector<uint8_t> seq_bytes(const std::vector<int16_t>& w)
+{
+    std::vector<uint8_t> b;
+    for (int16_t v : w) {
+        b.push_back(uint8_t(uint16_t(v) & 0xFF));
+        b.push_back(uint8_t(uint16_t(v) >> 8));
+    }
+    return b;
+}
+
+constexpr int CRAB_Y = 1100;       // the first crab; the others 30 px lower each
+constexpr int CRAB_H = 16;
+constexpr int VIEW_ROWS = 200;
+constexpr int NOT_IN_VIEW = -2;
+bool is_crab_sprite(int s) { return s >= spr::CRAB_REST && s <= spr::CRAB_PINCH; }
+
+// Crabs on the slots that never walk, run by the game's own entity pass on
+// the sequences `bytes`, while the view scrolls to them from `view` at
+// `speed` px a frame (negative: upward) and then rests on them for `rest`
+// frames: per frame, per crab, the sprite it was drawn with while it was
+// in view, NOT_IN_VIEW otherwise.
+std::vector<std::vector<int>> run_crabs(const std::vector<uint8_t>& bytes, int crabs, int view, int speed, int rest)
+{
+    test_init_video();
+    static SDL_Surface* blank = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0, 0, 0, 0);
+    pic_sprites = blank; // the index is never loaded here: nothing is copied
+    parse_sequences(bytes.data());
+    std::memcpy(ent_datas, ent_datas_org, sizeof ent_datas);
+    std::memset(tab_ents, 0, sizeof tab_ents);
+    nb_ents = 0;
+    init_requins();
+    player_x = 0;
+    player_y = px_fix(-10000); // nowhere near: no bite, nothing taken
+    const uint16_t idle_slots[] = {26, 29, 30};
+    for (int i = 0; i < crabs; i++)
+        add_entity(int16_t(40 + 90 * i), int16_t(CRAB_Y + 30 * i), idle_slots[i], ENT_CRABE, -0xC000, 0, 24, 16, 0, 0);
+    const int target = CRAB_Y - 40; // every crab in view
+    std::vector<std::vector<int>> shown;
+    for (int left = rest; left > 0;) {
+        offset_map_y = view;
+        gere_ents();
+        std::vector<int> row;
+        for (int i = 0; i < crabs; i++) {
+            const int y = fix_px(tab_ents[i].y);
+            row.push_back(y + CRAB_H > view && y < view + VIEW_ROWS ? tab_ents[i].spr : NOT_IN_VIEW);
+        }
+        shown.push_back(row);
+        if (view == target)
+            left--;
+        else
+            view = speed < 0 ? std::max(target, view + speed) : std::min(target, view + speed);
+    }
+    return shown;
+}
+
+// The most frames in a row that crab i kept one sprite over the last
+// `frames` frames.
+int longest_still(const std::vector<std::vector<int>>& shown, int i, int frames)
+{
+    int best = 0, run = 0;
+    for (size_t f = shown.size() - size_t(frames); f < shown.size(); f++) {
+        run = f > shown.size() - size_t(frames) && shown[f][size_t(i)] == shown[f - 1][size_t(i)] ? run + 1 : 1;
+        best = std::max(best, run);
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(SharedSequences, TwoAndThreeCrabsInViewEachShowOnlyCrabsAndAnimate)
+{
+    const std::vector<uint8_t> real = read_bytes(std::string(DATA_DIR) + "/sprites.seq");
+    ASSERT_EQ(real.size(), size_t(SEQ_FILE_SIZE));
+    constexpr int REST = 250;    // 10 seconds in view
+    constexpr int STILL_MAX = 25; // a crab never stands still a whole second
+    // The hero climbs at a few px a frame (the crabs come down into view)
+    // and falls at up to 5.6 (they come up from below it).
+    struct Way { const char* what; int view; int speed; };
+    const Way ways[] = {
+        {"coming down into view", CRAB_Y + 60 + 80, -4},
+        {"coming up into view", CRAB_Y - 300, 6},
+    };
+    for (int crabs : {2, 3})
+        for (const Way& w : ways) {
+            SCOPED_TRACE(std::to_string(crabs) + " crabs " + w.what);
+            const auto shown = run_crabs(real, crabs, w.view, w.speed, REST);
+            for (size_t f = 0; f < shown.size(); f++)
+                for (int i = 0; i < crabs; i++) {
+                    const int s = shown[f][size_t(i)];
+                    ASSERT_TRUE(s == NOT_IN_VIEW || is_crab_sprite(s))
+                        << "crab " << i << " drawn with sprite " << s << " on frame " << f;
+                }
+            for (int i = 0; i < crabs; i++)
+                EXPECT_LE(longest_still(shown, i, REST), STILL_MAX) << "crab " << i;
+        }
+
+    // The trap the timing avoids: a 6-frame idle loop of delay 5 gives every
+    // step to the same one of two crabs; the other never moves.
+    const std::vector<int16_t> trap = with_sequence(
+        build_sequences(), 33,
+        {5, 0, 0, 0, spr::CRAB_REST, spr::CRAB_CLAWS, spr::CRAB_REST, spr::CRAB_EYES, spr::CRAB_REST, spr::CRAB_PINCH,
+         -1});
+    const auto stuck = run_crabs(seq_bytes(trap), 2, CRAB_Y - 300, 6, REST);
+    EXPECT_EQ(std::max(longest_still(stuck, 0, REST), longest_still(stuck, 1, REST)), REST);
 }
 
 // ---- shapes the hero stands on --------------------------------------------------

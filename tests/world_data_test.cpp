@@ -1,12 +1,15 @@
 // world_data_test.cpp -- the tile set, the level files and their compiled
 // maps: opaque tiles whose masks follow their shapes, animated tiles that
 // really change, level text errors named by place, maps laid out as the
-// game reads them, and level checks that catch a broken level.
+// game reads them, level checks that catch a broken level, the game's own
+// level lists as the checks read them, and the creature checks: swimmers'
+// paths out of rock, sitting creatures on a floor, shared sequences.
 #include "world.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -266,4 +269,171 @@ TEST(Output, SameBytesEveryRun)
     EXPECT_EQ(test_read_file(a + "/hmap4").size(), size_t(HMAP_FILE_BYTES));
     // 24-bit BMP of 320x400: 54-byte header and rows of 960 bytes.
     EXPECT_EQ(test_read_file(a + "/blocks.bmp").size(), size_t(54 + 960 * 400));
+}
+
+// ---- the creatures -------------------------------------------------------------
+
+namespace {
+
+// An empty level: water everywhere but the one-pixel side walls.
+CompiledLevel open_water()
+{
+    CompiledLevel lv;
+    lv.number = 1;
+    lv.tiles.assign(size_t(MAP_ROWS) * MAP_COLS, 0);
+    lv.hmap.assign(size_t(HMAP_FILE_BYTES), 0);
+    for (int y = 0; y < LEVEL_H; y++) {
+        hmap_set(lv.hmap, 0, y);
+        hmap_set(lv.hmap, LEVEL_W - 1, y);
+    }
+    return lv;
+}
+
+void rock(CompiledLevel& lv, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) hmap_set(lv.hmap, x, y);
+}
+
+// List entries with the arguments every level gives the kind.
+sEntPlace jelly(int x, int y, uint16_t slot) { return {int16_t(x), int16_t(y), slot, ENT_MEDUSE, -0xB000, 58, 18, 18, 3, 3}; }
+sEntPlace shark(int x, int y) { return {int16_t(x), int16_t(y), 2, ENT_REQUIN, -0xB000, 77, 46, 22, 0, 2}; }
+sEntPlace eel(int x, int y, uint16_t slot)
+{
+    return {int16_t(x), int16_t(y), slot, ENT_ANGUILLE, -0xC000, uint16_t(slot % 2 ? 69 : 61), 44, 26, 0, -8};
+}
+sEntPlace whale(int x, int y, uint16_t slot) { return {int16_t(x), int16_t(y), slot, ENT_BALEINE, 0, 94, 32, 32, 0, 0}; }
+sEntPlace crab(int x, int y, uint16_t slot) { return {int16_t(x), int16_t(y), slot, ENT_CRABE, -0xC000, 0, 24, 16, 0, 0}; }
+sEntPlace squid(int x, int y, uint16_t slot) { return {int16_t(x), int16_t(y), slot, ENT_POULPE, -0xC000, 0, 16, 28, 17, 0}; }
+
+} // namespace
+
+TEST(LevelLists, EachLevelHoldsTheKindsAndCountsOfItsList)
+{
+    // Columns: jellyfish, whale, eel, squid, oyster, crab, shark, swordfish,
+    // octopus, pearl, gem, extra life, bottle.
+    const int kinds[] = {ENT_MEDUSE, ENT_BALEINE, ENT_ANGUILLE, ENT_POULPE, ENT_HUITRE, ENT_CRABE, ENT_REQUIN,
+                         ENT_ESPADON, ENT_PIEUVRE, ENT_PERLE, ENT_GEM, ENT_LIVE, ENT_OXYGENE};
+    struct Case { int entries; int count[13]; };
+    const Case levels[NUM_LEVELS] = {
+        {22, {3, 2, 2, 1, 1, 3, 1, 0, 0, 4, 2, 1, 2}},
+        {28, {5, 2, 2, 1, 0, 3, 1, 1, 0, 8, 4, 0, 1}},
+        {32, {5, 2, 2, 2, 0, 3, 1, 1, 0, 8, 5, 1, 2}},
+        {30, {5, 1, 2, 2, 1, 3, 1, 1, 0, 8, 4, 0, 2}},
+        {30, {4, 1, 4, 2, 0, 4, 1, 1, 1, 8, 3, 0, 1}},
+    };
+    for (int n = 1; n <= NUM_LEVELS; n++) {
+        const std::vector<sEntPlace> list = level_entities(n);
+        EXPECT_EQ(int(list.size()), levels[n - 1].entries) << "level " << n;
+        for (int k = 0; k < 13; k++)
+            EXPECT_EQ(std::count_if(list.begin(), list.end(), [&](const sEntPlace& e) { return e.kind == kinds[k]; }),
+                      levels[n - 1].count[k])
+                << "level " << n << ", " << entity_name(kinds[k]);
+    }
+}
+
+TEST(CreatureChecks, SwimmersMustKeepTheirWholePathOutOfRock)
+{
+    struct Case {
+        const char* what;
+        sEntPlace e;
+        int x0, y0, x1, y1;   // a block of rock
+        const char* expected; // part of the message, or "" for none
+    };
+    // The jellyfish of slot 3 placed at y 600 swings up to y 585 and down to
+    // y 617; with its pulsing frames its art covers rows 588 to 642 and no
+    // more.
+    // The shark of slot 2 from x 200 turns 75 px further left, at x 125.
+    // An eel from the left dives 63 px below its start and comes back up.
+    const Case cases[] = {
+        {"a jellyfish under a roof it rises into", jelly(100, 600, 3), 96, 570, 130, 588,
+         "JELLYFISH at (100,600) swims into rock"},
+        {"the same jellyfish with room to rise", jelly(100, 600, 3), 96, 570, 130, 587, ""},
+        {"a jellyfish over a floor it sinks onto", jelly(100, 600, 3), 96, 642, 130, 660,
+         "JELLYFISH at (100,600) swims into rock"},
+        {"the same jellyfish with room to sink", jelly(100, 600, 3), 96, 643, 130, 660, ""},
+        {"a shark that turns into a rock", shark(200, 600), 128, 590, 131, 630, "SHARK at (200,600) swims into rock"},
+        {"the same rock past its turn", shark(200, 600), 110, 590, 123, 630, ""},
+        {"a rock in the dip of an eel's curve", eel(-48, 600, 12), 150, 658, 170, 670, "EEL at (-48,600) swims into rock"},
+        {"an eel that comes in through the wall", eel(-48, 600, 12), 0, 590, 15, 680, ""},
+        {"an eel from the right through its wall", eel(-320, 560, 13), LEVEL_W - 16, 550, LEVEL_W - 1, 640, ""},
+        {"a wall thicker than one tile", eel(-48, 600, 12), 0, 590, 20, 680, "EEL at (-48,600) swims into rock"},
+        {"a whale's lane with a rock in it", whale(-76, 600, 10), 200, 630, 210, 640, "WHALE at (-76,600) swims into rock"},
+        {"a whale's lane between the walls", whale(-76, 600, 10), 0, 590, 15, 640, ""},
+        {"a squid that rises into a ledge", squid(100, 700, 33), 110, 600, 160, 610, "SQUID at (100,700) swims into rock"},
+        {"the ledge above its burst", squid(100, 700, 33), 110, 580, 160, 595, ""},
+    };
+    for (const Case& c : cases) {
+        CompiledLevel lv = open_water();
+        rock(lv, c.x0, c.y0, c.x1, c.y1);
+        const std::string found = all(check_creatures(lv, {c.e}));
+        if (*c.expected)
+            EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ": got\n" << found;
+        else
+            EXPECT_EQ(found, "") << c.what;
+    }
+}
+
+TEST(CreatureChecks, SittingCreaturesNeedAFloorWhereverTheyWalk)
+{
+    // A crab's art is 16 rows tall: its floor's top belongs on row y + 16.
+    struct Case {
+        const char* what;
+        sEntPlace e;
+        int floor_y, floor_x0, floor_x1;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a crab on its floor", crab(100, 600, 26), 616, 90, 140, ""},
+        {"a crab with its legs pressed into sand", crab(100, 600, 26), 613, 90, 140, ""},
+        {"a crab sunk in", crab(100, 600, 26), 612, 90, 140, "CRAB at (100,600) is inside rock"},
+        {"a crab hovering", crab(100, 600, 26), 619, 90, 140, "CRAB at (100,600) has no floor under it"},
+        {"a crab half over an edge", crab(100, 600, 26), 616, 60, 110, "CRAB at (100,600) has no floor under it"},
+        // Slot 25 walks four steps right, 16 px: its floor must reach that far.
+        {"a walking crab on a long ledge", crab(100, 600, 25), 616, 90, 150, ""},
+        {"a walking crab that walks off its ledge", crab(100, 600, 25), 616, 90, 124,
+         "CRAB at (100,600) has no floor under it when at ("},
+    };
+    for (const Case& c : cases) {
+        CompiledLevel lv = open_water();
+        rock(lv, c.floor_x0, c.floor_y, c.floor_x1, c.floor_y + 20);
+        const std::string found = all(check_creatures(lv, {c.e}));
+        if (*c.expected)
+            EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ": got\n" << found;
+        else
+            EXPECT_EQ(found, "") << c.what;
+    }
+}
+
+TEST(CreatureChecks, SharedSequencesMustAnimateEveryUser)
+{
+    const std::vector<int16_t>& words = sprite_set().sequences;
+    // Sequence 33 as a 6-frame loop of delay 5: with two crabs in view every
+    // step falls to the same one.
+    std::vector<int16_t> even = words;
+    size_t at = 0;
+    for (int s = 0; s < SEQ_CRAB_IDLE; s++) {
+        at += SEQ_HEADER_WORDS;
+        while (even[at] != -1) at++;
+        at++;
+    }
+    const std::vector<int16_t> idle6 = {5, 0, 0, 0, 99, 100, 99, 101, 99, 108, -1};
+    size_t end = at + SEQ_HEADER_WORDS;
+    while (even[end] != -1) end++;
+    even.erase(even.begin() + long(at), even.begin() + long(end) + 1);
+    even.insert(even.begin() + long(at), idle6.begin(), idle6.end());
+    even.resize(words.size()); // the last sequence is spare frames: it gives or takes the difference
+    even.back() = -1;
+
+    const std::vector<sEntPlace> near = {crab(40, 600, 26), crab(200, 700, 29)};
+    const std::vector<sEntPlace> far = {crab(40, 600, 26), crab(200, 1200, 29)};
+    const std::string caught = all(check_shared_sequences(2, near, even));
+    EXPECT_NE(caught.find("sequence 33, played by CRAB at (40,600) and CRAB at (200,700): the 2nd of 2 in view never "
+                          "animates"),
+              std::string::npos)
+        << caught;
+    EXPECT_EQ(all(check_shared_sequences(2, far, even)), "") << "crabs never in view together";
+    EXPECT_EQ(all(check_shared_sequences(2, near, words)), "") << "the real sequence";
+    const std::vector<sEntPlace> three = {crab(40, 600, 26), crab(200, 650, 29), crab(120, 700, 30)};
+    EXPECT_EQ(all(check_shared_sequences(2, three, words)), "") << "three crabs on the real sequence";
 }
