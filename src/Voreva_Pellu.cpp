@@ -59,9 +59,10 @@ void title_screen()
         std::fprintf(stderr, "Impossible de charger le mode vidéo : %s\n", SDL_GetError());
         std::exit(1);
     }
-    // Shown as it is: no conversion, no colour key; a missing picture
-    // leaves the display as it was, and the wait still happens.
-    SDL_Surface* title = SDL_LoadBMP_RW(SDL_RWFromFile("menu.bmp", "rb"), 1);
+    // Shown as it is: no conversion, no colour key; a missing or broken
+    // picture leaves the display as it was, and the wait still happens.
+    char why[200];
+    SDL_Surface* title = read_bmp("menu.bmp", why, sizeof why);
     if (title) {
         SDL_Rect at = {0, 0, 0, 0};
         SDL_BlitSurface(title, nullptr, screen, &at);
@@ -71,7 +72,11 @@ void title_screen()
     bool done = false;
     SDL_Event event;
     while (!done && SDL_WaitEvent(&event)) {
-        if (event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_LCTRL))
+        // Closing the window, SIGTERM or ESC here quits, as during play.
+        const bool quit = event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
+        if (quit)
+            exit_game = 1;
+        if (quit || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_LCTRL))
             done = true;
     }
     if (title)
@@ -168,6 +173,8 @@ void run_game(unsigned seed)
     game_startup(seed);
     while (exit_game != 1) {
         title_screen();
+        if (exit_game == 1) // quit at the title: no game starts
+            break;
         new_game();
         while (game_running()) {
             init_level();

@@ -26,7 +26,8 @@ extern Mix_Chunk* pop_sound;
 // the display.  Ends the program with a "Problem" line and status 1 when
 // SDL cannot start at all.
 void game_startup(unsigned seed);
-// Shows "menu.bmp" and waits for the start key (or a quit event).
+// Shows "menu.bmp" and waits for the start key; ESC or a quit event
+// there sets exit_game instead, and the caller then starts no game.
 void title_screen();
 void new_game();
 // One attempt at the current level: resets everything the level needs.

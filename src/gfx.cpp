@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 SDL_Surface* screen;
 SDL_Surface* buffer;
@@ -21,6 +22,9 @@ uint8_t flag_panel;
 
 static constexpr int FONT8_SIZE = 8;      // pixels a glyph
 static constexpr int FONT8_PER_ROW = 40;  // glyphs a row of font3.bmp
+static constexpr int FONT8_ROWS = 3;      // glyph rows the texts reach
+static constexpr int TILESET_W = 320;     // pixels, 20 columns of tiles
+static constexpr int TILESET_H = 400;     // pixels, 25 rows of tiles
 static constexpr int BIGFONT_ADVANCE = 16; // pixels
 static constexpr int BIGFONT_FIRST = 32;  // tab_big_font[c - 32]
 static constexpr int BIGFONT_LAST = 122;
@@ -70,6 +74,128 @@ void load_data_file(const char* name, uint8_t* dst, size_t size, const char* mis
     }
 }
 
+uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size)
+{
+    FILE* f = std::fopen(name, "rb");
+    if (!f)
+        return nullptr;
+    uint8_t* bytes = nullptr;
+    long end = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        end = std::ftell(f); // a directory gives -1 or a read error below
+    if (end >= 0 && size_t(end) <= max_bytes && std::fseek(f, 0, SEEK_SET) == 0) {
+        bytes = static_cast<uint8_t*>(std::malloc(end > 0 ? size_t(end) : 1));
+        if (bytes && std::fread(bytes, 1, size_t(end), f) != size_t(end)) {
+            std::free(bytes);
+            bytes = nullptr;
+        }
+    }
+    std::fclose(f);
+    if (bytes)
+        *size = size_t(end);
+    return bytes;
+}
+
+// The pictures the game reads, and the sizes it can draw them at.
+enum { NB_PICTURES = 6 };
+static const sPictureNeed tab_pictures[NB_PICTURES] = {
+    {"panel.bmp", SCREEN_W, PANEL_H, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
+    {"fin_pic.bmp", SCREEN_W, SCREEN_H, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
+    {"sprites.bmp", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE}, // sprites.idx is checked against it
+    {"blocks.bmp", TILESET_W, TILESET_H, TILESET_W, TILESET_H},  // tile numbers count down its columns
+    {"font3.bmp", FONT8_PER_ROW * FONT8_SIZE, FONT8_ROWS * FONT8_SIZE, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
+    {"menu.bmp", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
+};
+static_assert(sizeof tab_pictures / sizeof tab_pictures[0] == NB_PICTURES, "one entry per picture");
+static constexpr sPictureNeed ANY_PICTURE = {"", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE};
+
+static constexpr size_t BMP_FILE_HEADER = 14;
+static constexpr uint32_t BMP_INFO_HEADER = 40; // the plain Windows header
+static constexpr uint32_t BMP_V5_HEADER = 124;  // the largest later one
+static constexpr uint32_t BMP_MASKS = 12;       // red, green, blue masks after a plain header
+static constexpr uint32_t BI_RGB = 0;
+static constexpr uint32_t BI_BITFIELDS = 3;
+
+static uint32_t u32le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+bool check_bmp(const uint8_t* bytes, size_t size, const char* name, char* why, size_t why_size)
+{
+    const sPictureNeed* need = &ANY_PICTURE;
+    for (const sPictureNeed& p : tab_pictures)
+        if (std::strcmp(p.name, name) == 0)
+            need = &p;
+    auto refuse = [&](const char* fmt, auto... args) {
+        int n = std::snprintf(why, why_size, "%s: ", name);
+        if (n >= 0 && size_t(n) < why_size)
+            std::snprintf(why + n, why_size - size_t(n), fmt, args...);
+        return false;
+    };
+    if (size < BMP_FILE_HEADER + 4 || bytes[0] != 'B' || bytes[1] != 'M')
+        return refuse("not a BMP picture");
+    const uint32_t info = u32le(bytes + 14);
+    if (info < BMP_INFO_HEADER || info > BMP_V5_HEADER)
+        return refuse("unknown BMP header of %u bytes", unsigned(info));
+    if (size < BMP_FILE_HEADER + info)
+        return refuse("cut inside its header");
+    const uint32_t pixels_at = u32le(bytes + 10);
+    const int32_t w = int32_t(u32le(bytes + 18));
+    const int32_t h_signed = int32_t(u32le(bytes + 22)); // below 0: rows stored top down
+    const unsigned planes = bytes[26] | bytes[27] << 8;
+    const unsigned bpp = bytes[28] | bytes[29] << 8;
+    const uint32_t compression = u32le(bytes + 30);
+    if (planes != 1)
+        return refuse("%u planes, not 1", planes);
+    if (bpp != 24 && bpp != 32)
+        return refuse("depth of %u bits, the game reads 24- or 32-bit pictures", bpp);
+    if (compression != BI_RGB && !(compression == BI_BITFIELDS && bpp == 32))
+        return refuse("compressed (method %u), the game reads plain pixels", unsigned(compression));
+    const int64_t h = h_signed < 0 ? -int64_t(h_signed) : h_signed;
+    if (w < need->min_w || w > need->max_w || h < need->min_h || h > need->max_h) {
+        if (need->min_w == need->max_w && need->min_h == need->max_h)
+            return refuse("%d x %lld pixels, the game needs %d x %d", int(w), (long long)h, need->min_w, need->min_h);
+        return refuse("%d x %lld pixels, the game needs %d x %d to %d x %d", int(w), (long long)h, need->min_w,
+                      need->min_h, need->max_w, need->max_h);
+    }
+    const uint64_t header_end =
+        BMP_FILE_HEADER + info + (compression == BI_BITFIELDS && info == BMP_INFO_HEADER ? BMP_MASKS : 0);
+    const uint64_t row = (uint64_t(w) * bpp + 31) / 32 * 4; // rows are padded to 4 bytes
+    if (pixels_at < header_end)
+        return refuse("its pixels start inside its header");
+    if (pixels_at + row * uint64_t(h) > size)
+        return refuse("%zu bytes, its %d x %lld pixels need %llu", size, int(w), (long long)h,
+                      (unsigned long long)(pixels_at + row * uint64_t(h)));
+    return true;
+}
+
+SDL_Surface* decode_bmp(const uint8_t* bytes, size_t size, const char* name, char* why, size_t why_size)
+{
+    if (!check_bmp(bytes, size, name, why, why_size))
+        return nullptr;
+    SDL_Surface* s = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes, int(size)), 1);
+    if (!s)
+        std::snprintf(why, why_size, "%s: %s", name, SDL_GetError());
+    return s;
+}
+
+SDL_Surface* read_bmp(const char* name, char* why, size_t why_size)
+{
+    size_t size = 0;
+    uint8_t* bytes = read_whole_file(name, BMP_MAX_BYTES, &size);
+    if (!bytes) {
+        FILE* f = std::fopen(name, "rb");
+        if (f) {
+            std::snprintf(why, why_size, "%s: unreadable, or over %zu bytes", name, BMP_MAX_BYTES);
+            std::fclose(f);
+        } else {
+            std::snprintf(why, why_size, "%s: file not found", name);
+        }
+        return nullptr;
+    }
+    SDL_Surface* s = decode_bmp(bytes, size, name, why, why_size);
+    std::free(bytes);
+    return s;
+}
+
 SDL_Surface* set_video_mode()
 {
     // Always 16 bits: depth 0 would take a desktop's 32.  A second call
@@ -98,9 +224,10 @@ void init_surfaces()
 
 SDL_Surface* load_bmp(const char* file, bool colour_key)
 {
-    SDL_Surface* loaded = SDL_LoadBMP(file);
+    char why[200];
+    SDL_Surface* loaded = read_bmp(file, why, sizeof why);
     if (!loaded)
-        ComplainAndExit(nullptr, false);
+        ComplainAndExit(why, true);
     SDL_Surface* converted = SDL_DisplayFormat(loaded);
     SDL_FreeSurface(loaded);
     if (!converted) // a picture we cannot draw is as fatal as a missing one

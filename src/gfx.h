@@ -43,11 +43,43 @@ extern uint8_t flag_panel;       // 1: panel picture drawn 2 pixels right
 // other size ends it with a message naming the file and both sizes.
 void load_data_file(const char* name, uint8_t* dst, size_t size, const char* missing_message);
 
+// Reads a whole file into memory from malloc (the caller frees it) and
+// sets *size; nullptr when it cannot be opened or read, or holds more
+// than max_bytes.
+uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size);
+
+// Pictures.  Every BMP is read whole and its header checked before SDL's
+// reader sees it, so a broken header can neither make SDL allocate
+// gigabytes nor give a picture the game cannot draw.
+constexpr int PICTURE_MAX_SIDE = 2048; // pixels, any picture
+constexpr size_t BMP_MAX_HEADER = 14 + 124 + 12; // file header, largest info header, colour masks
+constexpr size_t BMP_MAX_BYTES = size_t(PICTURE_MAX_SIDE) * PICTURE_MAX_SIDE * 4 + BMP_MAX_HEADER;
+
+// The size in pixels a picture of the game must have.
+struct sPictureNeed {
+    const char* name;
+    int min_w, min_h, max_w, max_h;
+};
+
+// Checks a BMP file's header against what the picture `name` must be
+// (any other name: 1 x 1 to the largest side): a plain Windows header,
+// 24 or 32 bits a pixel, uncompressed, a size the game draws, and all
+// its rows inside the bytes given.  True when fine; otherwise false
+// with "NAME: reason" in `why`.  Never exits.
+bool check_bmp(const uint8_t* bytes, size_t size, const char* name, char* why, size_t why_size);
+// check_bmp, then SDL's reader on the same bytes: the picture as loaded
+// (not converted), or nullptr with "NAME: reason" in `why`.  Never exits.
+SDL_Surface* decode_bmp(const uint8_t* bytes, size_t size, const char* name, char* why, size_t why_size);
+// Reads the file `name` and decodes it as decode_bmp does.
+SDL_Surface* read_bmp(const char* name, char* why, size_t why_size);
+
 // Opens the 320 x 240 x 16 video mode and points `screen` at it.
 SDL_Surface* set_video_mode();
 // Video mode, buffer and panel (no pictures): what drawing needs.
 void init_surfaces();
 void init_gfx();
+// read_bmp, converted to the display format; a picture that cannot be
+// read ends the game with "Problem: NAME: reason".
 SDL_Surface* load_bmp(const char* file, bool colour_key);
 // Parses and checks the 1760 bytes of a sprite index against a sheet
 // of the given size; ends the game on a record outside the sheet.

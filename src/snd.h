@@ -3,9 +3,45 @@
 // The snd module loads the music and the four effects into the handles
 // that the main module holds, and plays them.  An empty handle (a file
 // that failed to load, or no audio device) plays nothing.
+//
+// No WAV file reaches the mixer as it is: load_sounds reads it whole,
+// checks its header with check_wav, and hands the mixer the samples
+// under a plain header of our own.  A file that fails the check counts
+// as missing, so a broken sound can only silence itself.
 #pragma once
 
 #include <SDL_mixer.h>
+#include <cstddef>
+#include <cstdint>
+
+// Limits of a WAV file the game plays.
+constexpr size_t WAV_MAX_BYTES = 32u << 20; // the music is under 3 MB
+constexpr int WAV_MIN_RATE = 4000;         // Hz
+constexpr int WAV_MAX_RATE = 96000;        // Hz
+constexpr int WAV_MAX_CHANNELS = 2;
+constexpr int WAV_MAX_CHUNKS = 32;         // chunks looked at before giving up on "data"
+constexpr size_t WAV_PLAIN_HEADER = 44;    // RIFF + WAVE + 16-byte "fmt " + "data" header
+
+// The parts of a checked WAV file that playing it needs.
+struct sWavInfo {
+    int channels;      // 1 or 2
+    int rate;          // samples a second
+    int bits;          // 8 or 16
+    size_t data_at;    // offset of the first sample byte in the file
+    size_t data_bytes; // whole sample frames present in the file
+};
+
+// Checks the bytes of a WAV file: RIFF/WAVE, a PCM "fmt " chunk with a
+// sane rate, channel count and sample size, then a "data" chunk with at
+// least one whole sample frame.  Returns nullptr and fills `info` when
+// the game can play it, else a short reason.  Never exits, never reads
+// outside the bytes given.
+const char* check_wav(const uint8_t* bytes, size_t size, sWavInfo* info);
+
+// Writes a plain 44-byte header for `info` at bytes + info.data_at - 44,
+// just before the samples (always room: the header checked was at least
+// as long), and returns where the rebuilt file starts.
+uint8_t* rebuild_wav(uint8_t* bytes, const sWavInfo& info);
 
 int load_sounds();
 void jouer_musique(Mix_Music* music);

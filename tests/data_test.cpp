@@ -173,10 +173,13 @@ TEST(GameData, StartupMessagesAndQuitting)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("Problem: ", 0), 0u) << r.err;
 
-    // ESC at the title does nothing; a quit event there starts a game.
-    r = play(DATA_DIR, 500, script("0 down ESCAPE\n0 up ESCAPE\n0 quit\n5 quit\n"));
+    // ESC or a quit event at the title ends the program there: no game starts.
+    r = play(DATA_DIR, 500, script("0 down ESCAPE\n0 up ESCAPE\n0 down LCTRL\n5 quit\n"));
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("frames=6 "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frames=0 "), std::string::npos) << r.out;
+    r = play(DATA_DIR, 500, script("0 quit\n0 down LCTRL\n5 quit\n"));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("frames=0 "), std::string::npos) << r.out;
 }
 
 TEST(GameData, RunnerGivesTheSameFramesTwice)

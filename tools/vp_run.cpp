@@ -43,7 +43,8 @@ static const char USAGE[] =
     "KEY is LEFT, RIGHT, LALT (jump), LCTRL (start), ESCAPE or BACKSPACE.\n"
     "Frames count from 0, across levels.  Whenever the game shows its title\n"
     "screen, the runner feeds it every event up to and including the next\n"
-    "'down LCTRL' (or quit); with none left, the run ends.\n"
+    "'down LCTRL', 'down ESCAPE' or quit; with none left, the run ends.\n"
+    "ESCAPE or quit at the title ends the run, as it ends the game.\n"
     "\n"
     "At the end one line is printed on standard output:\n"
     "  frames=N level=L lives=L score=S pearls=P hero=X,Y\n"
@@ -138,7 +139,7 @@ static bool push_title_events()
     while (next_event < script.size()) {
         const ScriptEvent& e = script[next_event++];
         push(e);
-        if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key == SDLK_LCTRL))
+        if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && (e.key == SDLK_LCTRL || e.key == SDLK_ESCAPE)))
             return true;
     }
     return false;
@@ -264,6 +265,8 @@ int main(int argc, char** argv)
         if (first_title && !title_png.empty())
             save_surface_png(screen, title_png.c_str());
         first_title = false;
+        if (exit_game == 1) // ESC or quit at the title: the program ends
+            return 0;
         new_game();
         if (level)
             num_map = uint16_t(level);

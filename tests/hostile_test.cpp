@@ -1,0 +1,478 @@
+// hostile_test.cpp -- data files broken on purpose: the WAV and BMP header
+// checks on small files made here, and the game run on a copy of its data
+// with the very bytes that used to crash it, hang it or eat gigabytes.
+// Also the ways out of the title screen: ESC, a quit event, SIGTERM.
+#include "Voreva_Pellu.h"
+#include "controls.h"
+#include "gfx.h"
+#include "snd.h"
+#include "test_support.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+void put_bytes(std::vector<uint8_t>& b, size_t at, const std::vector<uint8_t>& v)
+{
+    std::copy(v.begin(), v.end(), b.begin() + long(at));
+}
+const std::vector<uint8_t> JUNK = {'j', 'u', 'n', 'k'};
+
+// A plain 44-byte-header PCM WAV file with `frames` frames of a ramp.
+std::vector<uint8_t> make_wav(int channels, int rate, int bits, size_t frames)
+{
+    const uint32_t block = uint32_t(channels * bits / 8);
+    const uint32_t data = uint32_t(frames) * block;
+    std::vector<uint8_t> b(44 + data);
+    std::memcpy(&b[0], "RIFF", 4);
+    put32(b, 4, 36 + data);
+    std::memcpy(&b[8], "WAVEfmt ", 8);
+    put32(b, 16, 16);
+    put16(b, 20, 1);
+    put16(b, 22, uint32_t(channels));
+    put32(b, 24, uint32_t(rate));
+    put32(b, 28, uint32_t(rate) * block);
+    put16(b, 32, block);
+    put16(b, 34, uint32_t(bits));
+    std::memcpy(&b[36], "data", 4);
+    put32(b, 40, data);
+    for (size_t i = 44; i < b.size(); i++)
+        b[i] = uint8_t(i * 7);
+    return b;
+}
+
+// The same file with a chunk of `len` bytes put in before "data".
+std::vector<uint8_t> with_chunk_before_data(std::vector<uint8_t> b, const char* tag, uint32_t len, size_t body)
+{
+    std::vector<uint8_t> c(8 + body);
+    std::memcpy(&c[0], tag, 4);
+    put32(c, 4, len);
+    b.insert(b.begin() + 36, c.begin(), c.end());
+    return b;
+}
+
+TEST(WavCheck, BrokenHeadersAreRefusedAndCutDataIsClampedToWholeFrames)
+{
+    const std::vector<uint8_t> good = make_wav(2, 22050, 16, 100); // 400 sample bytes
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* why;   // nullptr: accepted
+        size_t data_at = 0, data_bytes = 0; // when accepted
+    };
+    auto mutate = [&](auto fn) {
+        std::vector<uint8_t> b = good;
+        fn(b);
+        return b;
+    };
+    std::vector<uint8_t> many_chunks = good;
+    for (int i = 0; i < WAV_MAX_CHUNKS; i++)
+        many_chunks = with_chunk_before_data(many_chunks, "junk", 0, 0);
+    const Case cases[] = {
+        {"as written", good, nullptr, 44, 400},
+        // The four crashes of the music's loader and its two hangs.
+        {"bytes 12-15 junk", mutate([](auto& b) { put_bytes(b, 12, JUNK); }), "data chunk before the fmt chunk"},
+        {"byte 12 = 159", mutate([](auto& b) { b[12] = 159; }), "data chunk before the fmt chunk"},
+        {"byte 15 flipped", mutate([](auto& b) { b[15] ^= 0xFF; }), "data chunk before the fmt chunk"},
+        {"bytes 36-39 junk", mutate([](auto& b) { put_bytes(b, 36, JUNK); }), "no data chunk"},
+        {"byte 36 = 34", mutate([](auto& b) { b[36] = 34; }), "no data chunk"},
+        // A data size past the end plays what the file holds.
+        {"bytes 40-43 FF", mutate([](auto& b) { put32(b, 40, 0xFFFFFFFF); }), nullptr, 44, 400},
+        {"cut among the samples", mutate([](auto& b) { b.resize(44 + 203); }), nullptr, 44, 200},
+        {"cut inside the header", mutate([](auto& b) { b.resize(30); }), "a chunk runs past the end of the file"},
+        {"cut before the first sample", mutate([](auto& b) { b.resize(46); }), "no samples"},
+        {"empty", {}, "not a RIFF WAVE file"},
+        {"not RIFF", mutate([](auto& b) { b[0] = 'X'; }), "not a RIFF WAVE file"},
+        {"not WAVE", mutate([](auto& b) { b[8] = 'X'; }), "not a RIFF WAVE file"},
+        {"float samples", mutate([](auto& b) { put16(b, 20, 3); }), "not plain PCM"},
+        {"no channels", mutate([](auto& b) { put16(b, 22, 0); }), "bad channel count"},
+        {"six channels", mutate([](auto& b) { put16(b, 22, 6); }), "bad channel count"},
+        {"rate 0", mutate([](auto& b) { put32(b, 24, 0); }), "bad sample rate"},
+        {"rate 4 GHz", mutate([](auto& b) { put32(b, 24, 0xFFFFFFF0); }), "bad sample rate"},
+        {"24-bit samples", mutate([](auto& b) { put16(b, 34, 24); }), "bad sample size"},
+        {"block size wrong", mutate([](auto& b) { put16(b, 32, 3); }), "block size or byte rate do not match the format"},
+        {"fmt chunk of 8 bytes", mutate([](auto& b) { put32(b, 16, 8); }), "fmt chunk too short"},
+        {"fmt chunk past the end", mutate([](auto& b) { put32(b, 16, 0xFFFFFFF0); }),
+         "a chunk runs past the end of the file"},
+        {"a list chunk first", with_chunk_before_data(good, "LIST", 5, 6), nullptr, 44 + 14, 400},
+        {"a huge chunk first", with_chunk_before_data(good, "junk", 0xFFFFFFF0, 0), "a chunk runs past the end of the file"},
+        {"endless empty chunks", many_chunks, "too many chunks before the data"},
+        {"two fmt chunks", with_chunk_before_data(good, "fmt ", 16, 16), "two fmt chunks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sWavInfo info{};
+        const char* why = check_wav(c.bytes.data(), c.bytes.size(), &info);
+        if (!c.why) {
+            ASSERT_EQ(why, nullptr) << why;
+            EXPECT_EQ(info.data_at, c.data_at);
+            EXPECT_EQ(info.data_bytes, c.data_bytes);
+            EXPECT_EQ(info.channels, 2);
+            EXPECT_EQ(info.rate, 22050);
+            EXPECT_EQ(info.bits, 16);
+        } else {
+            ASSERT_NE(why, nullptr);
+            EXPECT_STREQ(why, c.why);
+        }
+    }
+}
+
+TEST(WavCheck, RebuiltHeaderIsReadBySdlWithTheSamplesThatArePresent)
+{
+    // A mono 8-bit sound with a LIST chunk, claiming far more data than it has.
+    std::vector<uint8_t> b = with_chunk_before_data(make_wav(1, 11025, 8, 301), "LIST", 4, 4);
+    put32(b, 36 + 12 + 4, 0x7FFFFFFF); // the data size, after the 12-byte list chunk
+    sWavInfo info{};
+    ASSERT_EQ(check_wav(b.data(), b.size(), &info), nullptr);
+    ASSERT_EQ(info.data_bytes, 301u);
+    const std::vector<uint8_t> samples(b.begin() + long(info.data_at), b.end());
+    uint8_t* wav = rebuild_wav(b.data(), info);
+    SDL_AudioSpec spec;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav, int(WAV_PLAIN_HEADER + info.data_bytes)), 1, &spec, &buf, &len),
+              nullptr)
+        << SDL_GetError();
+    EXPECT_EQ(spec.freq, 11025);
+    EXPECT_EQ(spec.channels, 1);
+    EXPECT_EQ(spec.format, AUDIO_U8);
+    ASSERT_EQ(len, 301u);
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), buf));
+    SDL_FreeWAV(buf);
+}
+
+// A bottom-up BMP of w x h at bpp 24 or 32 (plain) or 1 (two-colour palette).
+std::vector<uint8_t> make_bmp(int w, int h, int bpp)
+{
+    const uint32_t palette = bpp <= 8 ? 4u << bpp : 0;
+    const uint32_t row = (uint32_t(w) * uint32_t(bpp) + 31) / 32 * 4;
+    const uint32_t at = 14 + 40 + palette;
+    std::vector<uint8_t> b(at + row * uint32_t(h));
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(b, 2, uint32_t(b.size()));
+    put32(b, 10, at);
+    put32(b, 14, 40);
+    put32(b, 18, uint32_t(w));
+    put32(b, 22, uint32_t(h));
+    put16(b, 26, 1);
+    put16(b, 28, uint32_t(bpp));
+    for (uint32_t i = 0; i < palette; i++)
+        b[54 + i] = uint8_t(i % 4 == 3 ? 0 : i * 60);
+    for (size_t i = at; i < b.size(); i++)
+        b[i] = uint8_t(i * 13);
+    return b;
+}
+
+TEST(BmpCheck, HeadersThatWouldEatMemoryOrDrawGarbageAreRefusedWithTheirReason)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* why; // nullptr: accepted
+    };
+    auto mutate = [](std::vector<uint8_t> b, auto fn) {
+        fn(b);
+        return b;
+    };
+    const std::vector<uint8_t> panel = make_bmp(320, 40, 24), blocks = make_bmp(320, 400, 24);
+    const Case cases[] = {
+        {"panel.bmp", panel, nullptr},
+        {"blocks.bmp", blocks, nullptr},
+        {"panel.bmp", make_bmp(320, 40, 32), nullptr},
+        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 22, uint32_t(-40)); }), nullptr}, // rows top down
+        {"fin_pic.bmp", make_bmp(320, 240, 24), nullptr},
+        {"font3.bmp", make_bmp(320, 24, 24), nullptr},
+        {"sprites.bmp", make_bmp(8, 8, 24), nullptr}, // its index decides what it must cover
+        {"menu.bmp", make_bmp(3, 2, 24), nullptr},
+        // The two pictures that made SDL clear gigabytes.
+        {"panel.bmp", mutate(panel, [](auto& b) { b[24] = 40; }),
+         "panel.bmp: 320 x 2621480 pixels, the game needs 320 x 40 to 2048 x 2048"},
+        {"blocks.bmp", mutate(blocks, [](auto& b) { b[20] = 0xB9; }),
+         "blocks.bmp: 12124480 x 400 pixels, the game needs 320 x 400"},
+        {"menu.bmp", mutate(make_bmp(320, 240, 24), [](auto& b) { b[20] = 0xB9; }),
+         "menu.bmp: 12124480 x 240 pixels, the game needs 1 x 1 to 2048 x 2048"},
+        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 22, 0x80000000); }),
+         "panel.bmp: 320 x 2147483648 pixels, the game needs 320 x 40 to 2048 x 2048"},
+        {"blocks.bmp", make_bmp(320, 401, 24), "blocks.bmp: 320 x 401 pixels, the game needs 320 x 400"},
+        {"fin_pic.bmp", make_bmp(320, 200, 24), "fin_pic.bmp: 320 x 200 pixels, the game needs 320 x 240 to 2048 x 2048"},
+        {"font3.bmp", make_bmp(0, 24, 24), "font3.bmp: 0 x 24 pixels, the game needs 320 x 24 to 2048 x 2048"},
+        // Re-saved at another depth or compressed.
+        {"blocks.bmp", make_bmp(320, 400, 1), "blocks.bmp: depth of 1 bits, the game reads 24- or 32-bit pictures"},
+        {"font3.bmp", make_bmp(320, 24, 8), "font3.bmp: depth of 8 bits, the game reads 24- or 32-bit pictures"},
+        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 30, 1); }),
+         "panel.bmp: compressed (method 1), the game reads plain pixels"},
+        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 30, 3); }),
+         "panel.bmp: compressed (method 3), the game reads plain pixels"}, // masks only at 32 bits
+        {"panel.bmp", mutate(panel, [](auto& b) { put16(b, 26, 2); }), "panel.bmp: 2 planes, not 1"},
+        // Pixels that are not all there.
+        {"panel.bmp", mutate(panel, [](auto& b) { b.resize(b.size() - 1); }),
+         "panel.bmp: 38453 bytes, its 320 x 40 pixels need 38454"},
+        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 10, 0xFFFFFF00); }),
+         "panel.bmp: 38454 bytes, its 320 x 40 pixels need 4295005440"},
+        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 10, 20); }),
+         "panel.bmp: its pixels start inside its header"},
+        // Not a picture the game knows.
+        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 14, 12); }), "panel.bmp: unknown BMP header of 12 bytes"},
+        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 14, 0xFFFFFFFF); }),
+         "panel.bmp: unknown BMP header of 4294967295 bytes"},
+        {"panel.bmp", mutate(panel, [](auto& b) { b.resize(40); }), "panel.bmp: cut inside its header"},
+        {"panel.bmp", mutate(panel, [](auto& b) { b[1] = 'A'; }), "panel.bmp: not a BMP picture"},
+        {"panel.bmp", {'B', 'M'}, "panel.bmp: not a BMP picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", expecting " + (c.why ? c.why : "acceptance"));
+        char why[200] = "";
+        const bool ok = check_bmp(c.bytes.data(), c.bytes.size(), c.name, why, sizeof why);
+        EXPECT_EQ(ok, c.why == nullptr) << why;
+        if (c.why) {
+            EXPECT_STREQ(why, c.why);
+        }
+    }
+}
+
+TEST(BmpCheck, DecodedPictureHasItsSizeAndPixels)
+{
+    test_init_video();
+    std::vector<uint8_t> b = make_bmp(5, 3, 24);
+    // Bottom-up: the first stored row is the picture's last.  Pixel (1, 2) in BGR.
+    b[54 + 3] = 0x11;
+    b[54 + 4] = 0x22;
+    b[54 + 5] = 0x33;
+    char why[200] = "";
+    SDL_Surface* s = decode_bmp(b.data(), b.size(), "menu.bmp", why, sizeof why);
+    ASSERT_NE(s, nullptr) << why;
+    EXPECT_EQ(s->w, 5);
+    EXPECT_EQ(s->h, 3);
+    Uint8 r, g, bl;
+    SDL_LockSurface(s);
+    const Uint8* p = static_cast<const Uint8*>(s->pixels) + 2 * s->pitch + 1 * s->format->BytesPerPixel;
+    Uint32 v = 0;
+    std::memcpy(&v, p, s->format->BytesPerPixel);
+    SDL_UnlockSurface(s);
+    SDL_GetRGB(v, s->format, &r, &g, &bl);
+    EXPECT_EQ(r, 0x33);
+    EXPECT_EQ(g, 0x22);
+    EXPECT_EQ(bl, 0x11);
+    SDL_FreeSurface(s);
+    b.resize(b.size() - 1);
+    EXPECT_EQ(decode_bmp(b.data(), b.size(), "menu.bmp", why, sizeof why), nullptr);
+}
+
+// ---- the game itself on a broken copy of its data ----
+
+struct GameRun {
+    int status = -1;
+    double seconds = 0;
+    std::string out, err;
+};
+
+std::string slurp(const std::string& path)
+{
+    const std::vector<uint8_t> b = test_read_file(path);
+    return std::string(b.begin(), b.end());
+}
+
+// vp_run on `dir`, killed outright after 30 s (a hung mixer ignored SIGTERM).
+GameRun play(const std::string& dir, const std::string& extra = "")
+{
+    const std::string tmp = test_temp_dir();
+    const std::string line = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 30 " + std::string(VP_RUN) +
+                             " --data " + dir + " --frames 20 " + extra + " >" + tmp + "/out 2>" + tmp + "/err";
+    const auto start = std::chrono::steady_clock::now();
+    const int raw = std::system(line.c_str());
+    GameRun r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(tmp + "/out");
+    r.err = slurp(tmp + "/err");
+    return r;
+}
+
+std::string data_with(const char* file, size_t at, const std::vector<uint8_t>& bytes)
+{
+    const std::string dir = test_temp_dir();
+    EXPECT_EQ(std::system((std::string("cp ") + DATA_DIR + "/* " + dir + "/").c_str()), 0);
+    std::vector<uint8_t> b = test_read_file(dir + "/" + file);
+    EXPECT_LE(at + bytes.size(), b.size());
+    put_bytes(b, at, bytes);
+    test_write_file(dir + "/" + file, b);
+    return dir;
+}
+
+TEST(HostileData, BrokenSoundsOnlySilenceThemselves)
+{
+    const char* const MUSIC_LOST = "Erreur lors du chargement d'une musique";
+    const char* const EFFECT_LOST = "Erreur lors du chargement d'un son";
+    struct Case {
+        const char* file;
+        size_t at;
+        std::vector<uint8_t> bytes;
+        const char* message; // nullptr: the sound still plays
+    } cases[] = {
+        {"VorevaPellu.wav", 12, JUNK, MUSIC_LOST},      // crashed the mixer (double free)
+        {"VorevaPellu.wav", 12, {159}, MUSIC_LOST},     // crashed
+        {"VorevaPellu.wav", 15, {'t' ^ 0xFF}, MUSIC_LOST}, // crashed
+        {"VorevaPellu.wav", 40, {0xFF, 0xFF, 0xFF, 0xFF}, nullptr}, // crashed; now plays all it has
+        {"VorevaPellu.wav", 36, JUNK, MUSIC_LOST},      // hung before the window opened
+        {"VorevaPellu.wav", 36, {34}, MUSIC_LOST},      // hung
+        {"pop.wav", 12, JUNK, EFFECT_LOST},
+        {"jump.wav", 36, JUNK, EFFECT_LOST},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.at));
+        const GameRun r = play(data_with(c.file, c.at, c.bytes));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("frames=20 "), std::string::npos) << r.out;
+        for (const char* m : {MUSIC_LOST, EFFECT_LOST})
+            EXPECT_EQ(r.out.find(m) != std::string::npos, m == c.message) << m << " in " << r.out;
+    }
+}
+
+TEST(HostileData, BrokenPicturesAndSequencesStopTheGameAtOnceWithTheirProblem)
+{
+    struct Case {
+        const char* file;
+        size_t at;
+        std::vector<uint8_t> bytes;
+        const char* err; // the whole of stderr; empty: the game plays on
+    } cases[] = {
+        {"panel.bmp", 24, {40}, "Problem: panel.bmp: 320 x 2621480 pixels, the game needs 320 x 40 to 2048 x 2048\n"},
+        {"blocks.bmp", 20, {0xB9}, "Problem: blocks.bmp: 12124480 x 400 pixels, the game needs 320 x 400\n"},
+        {"font3.bmp", 28, {1}, "Problem: font3.bmp: depth of 1 bits, the game reads 24- or 32-bit pictures\n"},
+        {"menu.bmp", 20, {0xB9}, ""}, // the title shows what the display held
+        {"sprites.seq", 48, {0xFE, 0xFF, 0xFE, 0xFF}, "Problem: sprites.seq: sequence 2 names a negative sprite\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.at));
+        const GameRun r = play(data_with(c.file, c.at, c.bytes));
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, *c.err ? 1 : 0);
+        EXPECT_LT(r.seconds, 10.0) << "the old reader took 20 s to clear 4 GB";
+        if (!*c.err) {
+            EXPECT_NE(r.out.find("frames=20 "), std::string::npos) << r.out;
+        }
+    }
+    // A tile sheet re-saved at 1 bit a pixel, as a paint program writes it.
+    const std::string dir = data_with("blocks.bmp", 0, {});
+    test_write_file(dir + "/blocks.bmp", make_bmp(320, 400, 1));
+    const GameRun r = play(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Problem: blocks.bmp: depth of 1 bits, the game reads 24- or 32-bit pictures\n");
+}
+
+// ---- leaving at the title screen ----
+
+TEST(TitleScreen, EscOrAQuitEventThereQuitsAndLctrlStarts)
+{
+    test_init_video();
+    struct Case {
+        Uint8 type;
+        SDLKey key;
+        uint8_t exit_after;
+    } cases[] = {
+        {SDL_QUIT, SDLK_UNKNOWN, 1},
+        {SDL_KEYDOWN, SDLK_ESCAPE, 1},
+        {SDL_KEYDOWN, SDLK_LCTRL, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        exit_game = 0;
+        SDL_Event other{}, e{};
+        other.type = SDL_KEYDOWN; // consumed and ignored first
+        other.key.type = SDL_KEYDOWN;
+        other.key.keysym.sym = SDLK_LEFT;
+        SDL_PushEvent(&other);
+        e.type = c.type;
+        e.key.type = c.type;
+        e.key.keysym.sym = c.key;
+        SDL_PushEvent(&e);
+        in_dir(DATA_DIR, [] { title_screen(); });
+        EXPECT_EQ(exit_game, c.exit_after);
+        SDL_Event left;
+        while (SDL_PollEvent(&left)) // what the video mode itself queued
+            ;
+    }
+    exit_game = 0;
+}
+
+TEST(TitleScreen, RunnerEndsOnEscOrQuitThereWithoutPlaying)
+{
+    const std::string dir = test_temp_dir();
+    for (const char* text : {"0 down ESCAPE\n", "0 down LEFT\n0 quit\n"}) {
+        SCOPED_TRACE(text);
+        test_write_file(dir + "/script", std::vector<uint8_t>(text, text + std::strlen(text)));
+        const GameRun r = play(DATA_DIR, "--script " + dir + "/script");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find("frames=0 level=0 "), std::string::npos) << "a game was started: " << r.out;
+    }
+}
+
+// The game itself, sent SIGTERM while it waits at the title, ends with 0.
+TEST(TitleScreen, SigtermAtTheTitleEndsTheGameWithStatusZero)
+{
+    const std::string game = std::string(VP_RUN).substr(0, std::string(VP_RUN).rfind('/') + 1) + "VorevaPellu";
+    ASSERT_EQ(access(game.c_str(), X_OK), 0) << game;
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (chdir(DATA_DIR) == 0)
+            execl(game.c_str(), game.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    // The sounds are loaded once "Sons chargés" is out: SDL, and its
+    // signal handling, started before that.
+    std::string said;
+    char buf[256];
+    ssize_t n;
+    while (said.find("Sons charg") == std::string::npos && (n = read(out[0], buf, sizeof buf)) > 0)
+        said.append(buf, size_t(n));
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the pictures, then the title's wait
+    kill(pid, SIGTERM);
+    int status = 0;
+    pid_t done = 0;
+    for (int i = 0; i < 100 && done == 0; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        done = waitpid(pid, &status, WNOHANG);
+    }
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "still running 10 s after SIGTERM";
+    }
+    close(out[0]);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by a signal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(said.rfind("SDL Succesfully initialized\nSons chargés\n", 0), 0u) << said;
+}
+
+} // namespace
