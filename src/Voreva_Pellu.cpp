@@ -72,6 +72,7 @@ void title_screen()
     bool done = false;
     SDL_Event event;
     while (!done && SDL_WaitEvent(&event)) {
+        translate_event(event); // a gamepad's start button arrives as the start key
         // Closing the window, SIGTERM or ESC here quits, as during play.
         const bool quit = event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
         if (quit)

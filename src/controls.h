@@ -1,9 +1,14 @@
-// controls.h -- keyboard and quit events turned into held-key bits.
+// controls.h -- keyboard, gamepad and quit events turned into held-key bits.
 //
 // The controls module owns ctrl_player and the loop flags exit_game and
 // next_level.  It only ever sets the flags; the game shell clears them.
+//
+// A gamepad plays through the same keys: translate_event() rewrites the
+// first pad's events as the key events they stand for, before anything
+// reads them, so the title screen and the game see only keys.
 #pragma once
 
+#include <SDL.h>
 #include <cstdint>
 
 constexpr uint32_t CTRL_LEFT = 0x01;
@@ -17,3 +22,31 @@ extern uint8_t next_level;   // 1: end the level loop after this frame
 void process_controls();
 void process_key_down(int key);
 void process_key_up(int key);
+
+// Gamepad buttons as SDL numbers them in its game-controller layout (the
+// positions of an Xbox pad), which the game asks sdl12-compat for.
+enum PadButton {
+    PAD_A = 0,
+    PAD_B = 1,
+    PAD_BACK = 4,
+    PAD_START = 6,
+    PAD_DPAD_LEFT = 13,
+    PAD_DPAD_RIGHT = 14,
+};
+constexpr int PAD_STICK_X = 0;            // the left stick's horizontal axis
+constexpr Sint16 PAD_STICK_PUSHED = 16000; // beyond this the stick walks
+constexpr Sint16 PAD_STICK_CENTRED = 8000; // back within this it stops
+
+// Rewrites a joystick event of the first pad as the key event it stands
+// for (left unchanged when it stands for none).  When a pad move stands for
+// two key events (the d-pad rocked from left to right), the second waits
+// for take_pending_key().  Keys, quit and other events pass unchanged.
+// The first call opens the pad, and every call puts the window back in
+// full screen when VOREVA_PELLU_FULLSCREEN=1 asked for it.
+void translate_event(SDL_Event& event);
+// The second key event of the last pad move, once; false when there is none.
+// A second one not taken before the next translate_event() is dropped (only
+// the title screen, which ignores directions, leaves it).
+bool take_pending_key(SDL_Event& event);
+// Forgets the pad's held directions (the tests start from a centred pad).
+void reset_gamepad();

@@ -1,9 +1,12 @@
 // controls_test.cpp -- events become held-key bits and loop flags.
+#include "Voreva_Pellu.h"
 #include "controls.h"
 #include "test_support.h"
 
 #include <SDL.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -26,6 +29,7 @@ protected:
         ctrl_player = 0;
         exit_game = 0;
         next_level = 0;
+        reset_gamepad();
     }
 };
 
@@ -68,6 +72,146 @@ TEST_F(ControlsTest, EscapeQuitAndBackspaceSetTheLoopFlags)
     SDL_PushEvent(&quit);
     process_controls();
     EXPECT_EQ(exit_game, 1);
+}
+
+// ---- gamepad: joystick events injected with SDL_PushEvent -------------------
+
+void push_button(Uint8 type, Uint8 button)
+{
+    SDL_Event e = {};
+    e.type = type;
+    e.jbutton.type = type;
+    e.jbutton.button = button;
+    e.jbutton.state = type == SDL_JOYBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void push_hat(Uint8 value)
+{
+    SDL_Event e = {};
+    e.type = SDL_JOYHATMOTION;
+    e.jhat.type = SDL_JOYHATMOTION;
+    e.jhat.value = value;
+    SDL_PushEvent(&e);
+}
+
+void push_axis(Uint8 axis, Sint16 value)
+{
+    SDL_Event e = {};
+    e.type = SDL_JOYAXISMOTION;
+    e.jaxis.type = SDL_JOYAXISMOTION;
+    e.jaxis.axis = axis;
+    e.jaxis.value = value;
+    SDL_PushEvent(&e);
+}
+
+TEST_F(ControlsTest, PadButtonsActAsTheirKeys)
+{
+    push_button(SDL_JOYBUTTONDOWN, PAD_A);
+    process_controls();
+    EXPECT_EQ(ctrl_player, CTRL_ACTION) << "A holds the action key";
+    push_button(SDL_JOYBUTTONUP, PAD_A);
+    process_controls();
+    EXPECT_EQ(ctrl_player, 0u);
+
+    // B (the start key), X and Y do nothing during play.
+    for (Uint8 b : {Uint8(PAD_B), Uint8(2), Uint8(3)}) {
+        push_button(SDL_JOYBUTTONDOWN, b);
+        push_button(SDL_JOYBUTTONUP, b);
+    }
+    process_controls();
+    EXPECT_EQ(ctrl_player, 0u);
+    EXPECT_EQ(exit_game, 0);
+    EXPECT_EQ(next_level, 0);
+
+    push_button(SDL_JOYBUTTONDOWN, PAD_START);
+    process_controls();
+    EXPECT_EQ(next_level, 1) << "Start begins the level again";
+    EXPECT_EQ(exit_game, 0);
+    push_button(SDL_JOYBUTTONDOWN, PAD_BACK);
+    process_controls();
+    EXPECT_EQ(exit_game, 1) << "Back quits";
+}
+
+// Each row: pad events in order, then the direction bits held after them.
+struct PadWalk {
+    const char* what;
+    std::vector<std::function<void()>> events;
+    uint32_t held;
+};
+
+TEST_F(ControlsTest, PadDirectionsWalkThroughTheKeyBits)
+{
+    const PadWalk cases[] = {
+        {"hat left", {[] { push_hat(SDL_HAT_LEFT); }}, CTRL_LEFT},
+        {"hat down-right", {[] { push_hat(SDL_HAT_RIGHTDOWN); }}, CTRL_RIGHT},
+        {"hat up walks not", {[] { push_hat(SDL_HAT_UP); }}, 0},
+        {"hat rocked left to right in one frame",
+         {[] { push_hat(SDL_HAT_LEFT); }, [] { push_hat(SDL_HAT_RIGHT); }}, CTRL_RIGHT},
+        {"hat rocked and let go in one frame",
+         {[] { push_hat(SDL_HAT_LEFT); }, [] { push_hat(SDL_HAT_RIGHT); }, [] { push_hat(SDL_HAT_CENTERED); }}, 0},
+        {"hat released", {[] { push_hat(SDL_HAT_LEFT); }, [] { push_hat(SDL_HAT_CENTERED); }}, 0},
+        {"d-pad buttons", {[] { push_button(SDL_JOYBUTTONDOWN, PAD_DPAD_RIGHT); }}, CTRL_RIGHT},
+        {"d-pad right let go while left held",
+         {[] { push_button(SDL_JOYBUTTONDOWN, PAD_DPAD_LEFT); },
+          [] { push_button(SDL_JOYBUTTONDOWN, PAD_DPAD_RIGHT); },
+          [] { push_button(SDL_JOYBUTTONUP, PAD_DPAD_RIGHT); }},
+         CTRL_LEFT},
+        {"stick pushed left", {[] { push_axis(PAD_STICK_X, -32768); }}, CTRL_LEFT},
+        {"stick pushed right", {[] { push_axis(PAD_STICK_X, 32767); }}, CTRL_RIGHT},
+        {"stick barely moved", {[] { push_axis(PAD_STICK_X, PAD_STICK_PUSHED - 1); }}, 0},
+        {"stick eased back but not centred",
+         {[] { push_axis(PAD_STICK_X, -PAD_STICK_PUSHED); }, [] { push_axis(PAD_STICK_X, -PAD_STICK_CENTRED); }},
+         CTRL_LEFT},
+        {"stick centred",
+         {[] { push_axis(PAD_STICK_X, PAD_STICK_PUSHED); }, [] { push_axis(PAD_STICK_X, PAD_STICK_CENTRED - 1); }},
+         0},
+        {"vertical axis walks not", {[] { push_axis(PAD_STICK_X + 1, -32768); }}, 0},
+        {"stick still holds left after the hat lets go",
+         {[] { push_hat(SDL_HAT_LEFT); }, [] { push_axis(PAD_STICK_X, -32768); }, [] { push_hat(SDL_HAT_CENTERED); }},
+         CTRL_LEFT},
+    };
+    for (const PadWalk& c : cases) {
+        SetUp();
+        for (const auto& push : c.events)
+            push();
+        process_controls();
+        EXPECT_EQ(ctrl_player, c.held) << c.what;
+        EXPECT_EQ(exit_game, 0) << c.what;
+    }
+}
+
+TEST_F(ControlsTest, PadAndKeyboardShareTheHeldBits)
+{
+    // Walking right with the pad while jumping with the keyboard: one set of bits.
+    push_hat(SDL_HAT_RIGHT);
+    push_key(SDL_KEYDOWN, SDLK_LALT);
+    process_controls();
+    EXPECT_EQ(ctrl_player, CTRL_RIGHT | CTRL_ACTION);
+    push_button(SDL_JOYBUTTONUP, PAD_A); // released on the pad: the same key
+    push_hat(SDL_HAT_CENTERED);
+    process_controls();
+    EXPECT_EQ(ctrl_player, 0u);
+}
+
+TEST_F(ControlsTest, PadStartsTheGameAtTheTitleScreen)
+{
+    // The title screen stops at B; the marker behind it must still be
+    // queued.  The quit behind the marker only keeps a wrong title screen
+    // from waiting for ever.
+    push_button(SDL_JOYBUTTONDOWN, 2); // X: no start
+    push_button(SDL_JOYBUTTONDOWN, PAD_B);
+    SDL_Event marker = {};
+    marker.type = SDL_USEREVENT;
+    SDL_PushEvent(&marker);
+    SDL_Event quit = {};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    title_screen();
+    SDL_Event e;
+    ASSERT_EQ(SDL_PollEvent(&e), 1) << "the title screen did not stop at B";
+    EXPECT_EQ(e.type, SDL_USEREVENT);
+    EXPECT_EQ(exit_game, 0);
 }
 
 } // namespace
