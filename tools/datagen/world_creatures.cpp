@@ -31,11 +31,13 @@ constexpr int FLOOR_SHARE_NUM = 2, FLOOR_SHARE_DEN = 3;
 // The game's processing window: an entity runs while its y lies between
 // these distances above and below the view's top (entities.cpp).
 constexpr int PROCESS_ABOVE = 64, PROCESS_BELOW = 288;
-constexpr int VIEW_TOP_MAX = LEVEL_H - 200;   // the lowest the view goes
+constexpr int VIEW_ROWS = 200;
+constexpr int VIEW_TOP_MAX = LEVEL_H - VIEW_ROWS;   // the lowest the view goes
 
-// Frames the checks and the game must agree on before a creature has
-// had its first look at a shared sequence, and the span over which each
-// user must then be seen to animate (both in whole turns of the sequence).
+// Entities sharing a sequence are given this long, in whole turns (a turn:
+// time enough for every user to be shown every frame once), first to
+// settle in from any state of the sequence, then to show that each of
+// them animates.
 constexpr int SHARED_WARM_TURNS = 1, SHARED_SPAN_TURNS = 2;
 
 // A sprite's opaque pixels and the box around them.
