@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test headless.
+# Installs what is missing, builds everything and runs every test headless,
+# then again built with the sanitizers (tools/sanitizer_run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_deps.sh
 tools/build.sh
 cd build
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)"
+../tools/sanitizer_run.sh

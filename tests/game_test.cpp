@@ -11,8 +11,10 @@
 #include <atomic>
 
 // Every allocation of the process passes here (operator new, SDL's, the C
-// library's own), so that a frame can be shown to make none.
+// library's own), so that a frame can be shown to make none.  Not in the
+// sanitizer build, whose runtime owns malloc itself.
 static std::atomic<long> nb_allocs{0};
+#ifndef __SANITIZE_ADDRESS__
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -33,6 +35,7 @@ void* realloc(void* p, size_t n)
     return __libc_realloc(p, n);
 }
 }
+#endif
 
 namespace {
 
@@ -558,6 +561,9 @@ TEST(Panel, ScoreWithSixDigitsAndLivesWithTwo)
 
 TEST(Frame, AllocatesNothing)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the sanitizer's malloc cannot be counted";
+#endif
     game_world();
     num_map = 3; // the longest list
     start_level();

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the game, its tools and its tests again with AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/ (-O1, no benchmarks), then
+# runs there the unit tests, the short soaks and the autoplayer on every
+# level.  Any report stops the program that made it and fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# halt_on_error: the first report ends the program with a failure.
+# fast_unwind_on_malloc=0: whole allocation stacks, so that the one leak
+# of SDL itself is recognised by tools/lsan.supp.
+export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=1:fast_unwind_on_malloc=0
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+jobs="$(nproc)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVP_SANITIZE=ON >/dev/null
+cmake --build build-asan -j"$jobs"
+
+cd build-asan
+# The tests that install the game or open a real window stay with the
+# normal build: they try the packaging, not the game's code.
+ctest --output-on-failure -j"$jobs" -E '^(install_test|window_test)$'
+
+# The bot on every level: whether it surfaces is the normal build's
+# concern; here only a report counts (2 = did not surface).
+for level in 1 2 3 4 5; do
+    status=0
+    ./autoplay --data data --level "$level" --seed 1 --frames 4000 >/dev/null || status=$?
+    if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
+        echo "sanitizer run: autoplay on level $level ended with status $status" >&2
+        exit 1
+    fi
+done
+echo "sanitizer run: no report"
