@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 namespace {
@@ -85,12 +86,22 @@ TEST(GameData, EveryLoaderAcceptsTheCompiledData)
     Mix_CloseAudio();
 }
 
+// Seconds of processor time used by the children that have ended so far.
+double children_cpu_seconds()
+{
+    rusage r{};
+    getrusage(RUSAGE_CHILDREN, &r);
+    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
 TEST(GameData, CompilerIsDeterministicAndQuick)
 {
     const std::string a = test_temp_dir(), b = test_temp_dir();
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time of the compiler, not the wall clock: CTest runs this
+    // beside other tests on a busy machine.
+    const double before = children_cpu_seconds();
     ASSERT_EQ(run(std::string(DATAGEN) + " " + a).status, 0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = children_cpu_seconds() - before;
     ASSERT_EQ(run(std::string(DATAGEN) + " " + b).status, 0);
     EXPECT_LT(seconds, 5.0);
     for (const char* name : DATA_FILES) {
