@@ -230,6 +230,12 @@ const LevelCase LEVEL_CASES[] = {
     {5, 2}, // the shortest-lived bubbles, the most biting creatures
 };
 
+// Shown by the test runner (and in CTest's test names) as "level L seed S".
+void PrintTo(const LevelCase& c, std::ostream* os)
+{
+    *os << "level " << c.level << " seed " << c.seed;
+}
+
 class AutoplayLevel : public ::testing::TestWithParam<LevelCase> {};
 
 // The bot climbs the level within the budget, and the runner, fed the keys
@@ -286,6 +292,11 @@ long field(const std::string& line, const std::string& key)
 {
     const size_t at = line.find(key);
     return at == std::string::npos ? -999 : std::atol(line.c_str() + at + key.size());
+}
+
+void PrintTo(const KeptRecording& k, std::ostream* os)
+{
+    *os << k.file;
 }
 
 class KeptReplays : public ::testing::TestWithParam<KeptRecording> {};
