@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and its data, and plays.
+# Installs what is missing, builds the game and its data, and plays it
+# through the launcher: a window scaled three times, light on the machine.
+# Options go to the launcher (build/voreva-pellu --help lists them).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_deps.sh
 tools/build.sh
-cd build/data            # the game reads its files from the current directory
-exec ../VorevaPellu
+exec build/voreva-pellu "$@"

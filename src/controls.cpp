@@ -105,7 +105,7 @@ SDLKey direction_key(uint32_t dir)
     return dir == CTRL_LEFT ? SDLK_LEFT : SDLK_RIGHT;
 }
 
-void make_key_event(SDL_Event& event, Uint8 type, SDLKey key)
+void make_key_event(SDL_Event& event, decltype(SDL_Event::type) type, SDLKey key)
 {
     event = SDL_Event();
     event.type = type;
