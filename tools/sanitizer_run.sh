@@ -15,19 +15,23 @@ export LSAN_OPTIONS=suppressions=$PWD/tools/lsan.supp:print_suppressions=0
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
 jobs="$(nproc)"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVP_SANITIZE=ON >/dev/null
+# The data is the normal build's (build/data): the data compiler is not
+# run again.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVP_SANITIZE=ON \
+      -DVP_DATA_FROM="$PWD/build/data" >/dev/null
 cmake --build build-asan -j"$jobs"
 
 cd build-asan
-# The tests that install the game or open a real window stay with the
-# normal build: they try the packaging, not the game's code.
-ctest --output-on-failure -j"$jobs" -E '^(install_test|window_test)$'
+# Left to the normal build: the tests that install the game or open a real
+# window (they try the packaging, not the game's code) and the data
+# compiler's timing, which the sanitizers only slow down.
+ctest --output-on-failure -j"$jobs" -E '^(install_test|window_test|GameData.CompilerIsDeterministicAndQuick)$'
 
 # The bot on every level: whether it surfaces is the normal build's
 # concern; here only a report counts (2 = did not surface).
 for level in 1 2 3 4 5; do
     status=0
-    ./autoplay --data data --level "$level" --seed 1 --frames 4000 >/dev/null || status=$?
+    ./autoplay --data ../build/data --level "$level" --seed 1 --frames 4000 >/dev/null || status=$?
     if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
         echo "sanitizer run: autoplay on level $level ended with status $status" >&2
         exit 1
