@@ -41,6 +41,12 @@ void inc_score(uint32_t points)
     score += points;
 }
 
+uint16_t game_pearls()
+{
+    const bool banked = flag_bonus_endlevel >= TALLY_PEARLS_SHOWN; // the tally has added nb_pearls
+    return uint16_t(total_pearls + (banked ? 0 : nb_pearls));
+}
+
 void draw_score()
 {
     char text[20];

@@ -59,6 +59,9 @@ enum {
 };
 
 void inc_score(uint32_t points);
+// Pearls of the game so far: those banked, and those of the attempt under
+// way until its tally has banked them.
+uint16_t game_pearls();
 // Adds delta (16.16, either sign) and keeps the supply within 1.0 .. 64.0.
 void inc_oxygene(fixed_t delta);
 // inc_oxygene, but only in open play deep in the level (no get-ready

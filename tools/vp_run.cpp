@@ -199,7 +199,7 @@ static long frames_run;
 static void report()
 {
     std::printf("frames=%ld level=%u lives=%d score=%u pearls=%u hero=%d,%d\n", frames_run, unsigned(num_map),
-                int(lives), unsigned(score), unsigned(total_pearls + nb_pearls), fix_px(player_x), fix_px(player_y));
+                int(lives), unsigned(score), unsigned(game_pearls()), fix_px(player_x), fix_px(player_y));
     std::fflush(stdout);
 }
 

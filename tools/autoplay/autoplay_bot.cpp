@@ -1199,7 +1199,7 @@ std::string runner_final_line(long frames)
 {
     char line[160];
     std::snprintf(line, sizeof line, "frames=%ld level=%u lives=%d score=%u pearls=%u hero=%d,%d", frames,
-                  unsigned(num_map), int(lives), unsigned(score), unsigned(total_pearls + nb_pearls),
+                  unsigned(num_map), int(lives), unsigned(score), unsigned(game_pearls()),
                   fix_px(player_x), fix_px(player_y));
     return line;
 }
