@@ -148,15 +148,15 @@ TEST(WavCheck, RebuiltHeaderIsReadBySdlWithTheSamplesThatArePresent)
     ASSERT_EQ(info.data_bytes, 301u);
     const std::vector<uint8_t> samples(b.begin() + long(info.data_at), b.end());
     uint8_t* wav = rebuild_wav(b.data(), info);
-    SDL_AudioSpec spec;
+    SDL_AudioSpec audio;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav, int(WAV_PLAIN_HEADER + info.data_bytes)), 1, &spec, &buf, &len),
+    ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav, int(WAV_PLAIN_HEADER + info.data_bytes)), 1, &audio, &buf, &len),
               nullptr)
         << SDL_GetError();
-    EXPECT_EQ(spec.freq, 11025);
-    EXPECT_EQ(spec.channels, 1);
-    EXPECT_EQ(spec.format, AUDIO_U8);
+    EXPECT_EQ(audio.freq, 11025);
+    EXPECT_EQ(audio.channels, 1);
+    EXPECT_EQ(audio.format, AUDIO_U8);
     ASSERT_EQ(len, 301u);
     EXPECT_TRUE(std::equal(samples.begin(), samples.end(), buf));
     SDL_FreeWAV(buf);
