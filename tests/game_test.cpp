@@ -10,10 +10,12 @@
 
 #include <atomic>
 
-// Every allocation of the process passes here (operator new, SDL's, the C
-// library's own), so that a frame can be shown to make none.  Not in the
-// sanitizer build, whose runtime owns malloc itself.
+// Every allocation passes here (operator new, SDL's, the C library's own),
+// so that a frame can be shown to make none.  Only the thread that plays
+// the frame is counted: SDL's audio thread allocates on its own schedule.
+// Not in the sanitizer build, whose runtime owns malloc itself.
 static std::atomic<long> nb_allocs{0};
+static thread_local bool count_allocs; // set on the game's thread only
 #ifndef __SANITIZE_ADDRESS__
 extern "C" {
 void* __libc_malloc(size_t);
@@ -21,17 +23,20 @@ void* __libc_calloc(size_t, size_t);
 void* __libc_realloc(void*, size_t);
 void* malloc(size_t n)
 {
-    nb_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (count_allocs)
+        nb_allocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_malloc(n);
 }
 void* calloc(size_t n, size_t size)
 {
-    nb_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (count_allocs)
+        nb_allocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_calloc(n, size);
 }
 void* realloc(void* p, size_t n)
 {
-    nb_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (count_allocs)
+        nb_allocs.fetch_add(1, std::memory_order_relaxed);
     return __libc_realloc(p, n);
 }
 }
@@ -568,6 +573,7 @@ TEST(Frame, AllocatesNothing)
     num_map = 3; // the longest list
     start_level();
     timer_get_ready = 0;
+    count_allocs = true;
     long allocs = 0;
     for (int f = -10; f < 300; f++) { // ten frames first: SDL maps each picture to its target once
         // Held among the creatures of the middle of the level.
@@ -589,6 +595,7 @@ TEST(Frame, AllocatesNothing)
     std::vector<int> v(n);
     v[0] = 1;
     EXPECT_GT(nb_allocs.load(), before);
+    count_allocs = false;
 }
 
 } // namespace
