@@ -869,35 +869,42 @@ static bool picked_up(const sEntity* e, const sItemBox& b)
            py < int16_t(yi + b.dy1);
 }
 
+// Takes the item when the hero touches its box: it goes, and its pop-up
+// starts.  True when it was taken this frame.
+static bool take_item(sEntity* e, const sItemBox& box, int16_t bonus)
+{
+    if (!picked_up(e, box))
+        return false;
+    e->active = 0;
+    add_spr_bonus(fix_px(e->x), fix_px(e->y), bonus, BONUS_TIMER);
+    return true;
+}
+
+// Steps an item's own sequence and draws it, taken or not: an item taken
+// this frame is drawn once more.
+static void anim_item(sEntity* e)
+{
+    gere_seq_n(e->num_data, &e->spr);
+    draw_entity(e);
+}
+
 void gere_item_oxygene(sEntity* e)
 {
-    if (picked_up(e, BOX_BOTTLE)) {
-        e->active = 0;
-        add_spr_bonus(fix_px(e->x), fix_px(e->y), BONUS_100, BONUS_TIMER);
+    if (take_item(e, BOX_BOTTLE, BONUS_100))
         timer_inc_oxygene = int16_t(e->col_w); // replaces a refill still running
-    }
-    gere_seq_n(e->num_data, &e->spr);
-    draw_entity(e); // drawn once more in the frame it is taken
+    anim_item(e);
 }
 
 void gere_item_live(sEntity* e)
 {
-    if (picked_up(e, BOX_LIFE_GEM)) {
-        e->active = 0;
-        add_spr_bonus(fix_px(e->x), fix_px(e->y), BONUS_LIFE, BONUS_TIMER);
-    }
-    gere_seq_n(e->num_data, &e->spr);
-    draw_entity(e);
+    take_item(e, BOX_LIFE_GEM, BONUS_LIFE);
+    anim_item(e);
 }
 
 void gere_item_gem(sEntity* e)
 {
-    if (picked_up(e, BOX_LIFE_GEM)) {
-        e->active = 0;
-        add_spr_bonus(fix_px(e->x), fix_px(e->y), BONUS_500, BONUS_TIMER);
-    }
-    gere_seq_n(e->num_data, &e->spr);
-    draw_entity(e);
+    take_item(e, BOX_LIFE_GEM, BONUS_500);
+    anim_item(e);
 }
 
 void gere_item_perle(sEntity* e)
