@@ -345,11 +345,10 @@ const uint16_t tab_nb_levels_ents[NB_ENT_LEVELS] = {count(LEVEL1), count(LEVEL2)
 const int16_t tab_seq_espadon[4] = {SEQ_SWORD_RIGHT, SEQ_SWORD_RIGHT + 1, SEQ_SWORD_RIGHT + 2, SEQ_SWORD_RIGHT + 3};
 const int16_t tab_seq_requin[4] = {SEQ_SHARK_RIGHT, SEQ_SHARK_LEFT, SEQ_SHARK_TURN_L, SEQ_SHARK_TURN_L + 1};
 
-[[noreturn]] static void bad_sequences(int seq, const char* what)
+// Writes "sprites.seq: sequence N <what>" into why and gives false.
+static bool bad_sequence(int seq, const char* what, char* why, size_t why_size)
 {
-    char text[120];
-    std::snprintf(text, sizeof text, "sprites.seq: sequence %d %s", seq, what);
-    ComplainAndExit(text, true);
+    return say_why(why, why_size, "sprites.seq: sequence %d %s", seq, what);
 }
 
 // Index of the first frame of sequence s at or after `from` that shows
@@ -365,7 +364,7 @@ static int find_frame(const int16_t* words, const int* start, int s, int from, i
 
 // The frames the creatures wait for: without them a turn, or a crab's
 // step, would never end and the creature would freeze.
-static void check_creature_frames(const int16_t* words, const int* start)
+static bool check_creature_frames(const int16_t* words, const int* start, char* why, size_t why_size)
 {
     static const struct {
         int seq;
@@ -380,64 +379,76 @@ static void check_creature_frames(const int16_t* words, const int* start)
     };
     for (const auto& n : needed)
         if (find_frame(words, start, n.seq, 0, n.sprite) < 0)
-            bad_sequences(n.seq, n.what);
+            return bad_sequence(n.seq, n.what, why, why_size);
     // The idle crab waits for its resting pose, which must come round again.
     const int idle_loop = words[start[SEQ_CRAB_IDLE] + SEQ_LOOP];
     if (find_frame(words, start, SEQ_CRAB_IDLE, idle_loop, SPR_CRAB_REST) < 0)
-        bad_sequences(SEQ_CRAB_IDLE, "never shows sprite 99 within its loop, the crab's resting pose");
+        return bad_sequence(SEQ_CRAB_IDLE, "never shows sprite 99 within its loop, the crab's resting pose", why,
+                            why_size);
     const int mid_left = find_frame(words, start, SEQ_CRAB_STEP_L, 0, SPR_CRAB_MID_LEFT);
     if (mid_left < 0 || find_frame(words, start, SEQ_CRAB_STEP_L, mid_left + 1, SPR_STEP_END) < 0)
-        bad_sequences(SEQ_CRAB_STEP_L, "does not show sprite 103 and then sprite 0, the crab's step left");
+        return bad_sequence(SEQ_CRAB_STEP_L, "does not show sprite 103 and then sprite 0, the crab's step left", why,
+                            why_size);
+    return true;
 }
 
-void parse_sequences(const uint8_t* bytes)
+bool check_sequences(const uint8_t* bytes, size_t size, sSequenceFile* out, char* why, size_t why_size)
 {
-    int16_t words[SEQ_FILE_WORDS];
+    if (!check_file_size("sprites.seq", size, SEQ_FILE_SIZE, why, why_size))
+        return false;
+    int16_t* words = out->words;
+    int* start = out->start;
     for (int i = 0; i < SEQ_FILE_WORDS; i++)
         words[i] = int16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
 
-    // Check everything before touching the live sequences: stepping must
-    // never loop for ever nor run out of its own sequence.
-    int start[NB_SEQUENCES];
+    // Stepping must never loop for ever nor run out of its own sequence.
     int w = 0;
     for (int s = 0; s < NB_SEQUENCES; s++) {
         start[s] = w;
         if (w + SEQ_HEADER_WORDS >= SEQ_FILE_WORDS)
-            bad_sequences(s, "runs past the end of the file");
+            return bad_sequence(s, "runs past the end of the file", why, why_size);
         const int16_t* h = words + w;
         for (int k = 0; k < SEQ_HEADER_WORDS; k++)
             if (h[k] < 0)
-                bad_sequences(s, "has a negative header word");
+                return bad_sequence(s, "has a negative header word", why, why_size);
         int n = 0;
         while (w + SEQ_HEADER_WORDS + n < SEQ_FILE_WORDS && words[w + SEQ_HEADER_WORDS + n] != SEQ_END) {
             const int16_t frame = words[w + SEQ_HEADER_WORDS + n];
             if (frame >= NB_SPRITES)
-                bad_sequences(s, "names a sprite beyond 219");
+                return bad_sequence(s, "names a sprite beyond 219", why, why_size);
             if (frame < 0) // only the end mark may be negative
-                bad_sequences(s, "names a negative sprite");
+                return bad_sequence(s, "names a negative sprite", why, why_size);
             n++;
         }
         if (w + SEQ_HEADER_WORDS + n >= SEQ_FILE_WORDS)
-            bad_sequences(s, "has no end mark");
+            return bad_sequence(s, "has no end mark", why, why_size);
         if (n == 0)
-            bad_sequences(s, "has no frame");
+            return bad_sequence(s, "has no frame", why, why_size);
         if (h[SEQ_POSITION] >= n || h[SEQ_LOOP] >= n)
-            bad_sequences(s, "has a position or loop position beyond its frames");
+            return bad_sequence(s, "has a position or loop position beyond its frames", why, why_size);
         if ((s == SEQ_SHARK_RIGHT || s == SEQ_SHARK_LEFT) && (n < SHARK_FRAMES_MIN || h[SEQ_LOOP] > SHARK_LOOP_MAX))
-            bad_sequences(s, "is too short for the shark's attack frames");
+            return bad_sequence(s, "is too short for the shark's attack frames", why, why_size);
         w += SEQ_HEADER_WORDS + n + 1;
     }
-    check_creature_frames(words, start);
-    std::memcpy(tab_sequences, words, sizeof words);
+    return check_creature_frames(words, start, why, why_size);
+}
+
+void parse_sequences(const uint8_t* bytes, size_t size)
+{
+    // Everything is checked before the live sequences are touched.
+    static sSequenceFile parsed;
+    char why[120];
+    if (!check_sequences(bytes, size, &parsed, why, sizeof why))
+        ComplainAndExit(why, true);
+    std::memcpy(tab_sequences, parsed.words, sizeof tab_sequences);
     for (int s = 0; s < NB_SEQUENCES; s++)
-        pt_seq[s] = tab_sequences + start[s];
+        pt_seq[s] = tab_sequences + parsed.start[s];
 }
 
 void load_sequences()
 {
-    uint8_t bytes[SEQ_FILE_SIZE];
-    load_data_file("sprites.seq", bytes, sizeof bytes, "sprites.seq file not found");
-    parse_sequences(bytes);
+    uint8_t bytes[SEQ_FILE_SIZE + 1]; // one byte more shows an over-long file
+    parse_sequences(bytes, read_data_file("sprites.seq", bytes, sizeof bytes, "sprites.seq file not found"));
 }
 
 void reset_seq(int16_t* seq)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "fixed.h"
+#include <cstddef>
 #include <cstdint>
 
 constexpr int NB_SEQUENCES = 41;
@@ -139,9 +140,19 @@ extern int16_t baleine_x;   // px, x of the whale's sprite; -1 = no whale handle
 extern int16_t baleine_y;   // px, y of the whale's sprite
 extern int16_t baleine_dir; // -1 swimming left, 1 swimming right
 
-// Checks 910 bytes of sequence data and splits them into tab_sequences
-// and pt_seq; ends the game with a "Problem" line if they are unsound.
-void parse_sequences(const uint8_t* bytes);
+// A sequence file, checked: its words and the word each sequence starts at.
+struct sSequenceFile {
+    int16_t words[SEQ_FILE_WORDS];
+    int start[NB_SEQUENCES];
+};
+// Checks `size` bytes of sequence data (it must be 910): every sequence
+// ends within the file, its frames name sprites, its positions lie
+// within it, and the creatures find the frames they wait for.  Fills
+// *out, or gives false with the reason in `why`; never exits.
+bool check_sequences(const uint8_t* bytes, size_t size, sSequenceFile* out, char* why, size_t why_size);
+// check_sequences into tab_sequences and pt_seq; ends the game with a
+// "Problem" line if the data is unsound.
+void parse_sequences(const uint8_t* bytes, size_t size);
 void load_sequences();
 void reset_seq(int16_t* seq);
 void gere_seq(int16_t* seq, int16_t* sprite);

@@ -5,6 +5,8 @@
 #include "player.h"
 #include "Voreva_Pellu.h"
 
+#include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,22 +58,37 @@ void ComplainAndExit(const char* message, bool own_message)
     std::exit(1);
 }
 
-void load_data_file(const char* name, uint8_t* dst, size_t size, const char* missing_message)
+size_t read_data_file(const char* name, uint8_t* dst, size_t cap, const char* missing_message)
 {
     FILE* f = std::fopen(name, "rb");
     if (!f)
         ComplainAndExit(missing_message, true);
-    // One byte more than expected tells an over-long file from a right one.
-    size_t got = std::fread(dst, 1, size, f);
-    uint8_t extra;
-    bool longer = got == size && std::fread(&extra, 1, 1, f) == 1;
+    const size_t got = std::fread(dst, 1, cap, f);
+    const bool failed = std::ferror(f) != 0;
+    const int error = errno;
     std::fclose(f);
-    if (got != size || longer) {
+    if (failed) {
         char text[160];
-        std::snprintf(text, sizeof text, "%s is %s than %zu bytes", name,
-                      longer ? "longer" : "shorter", size);
+        std::snprintf(text, sizeof text, "%s cannot be read: %s", name, std::strerror(error));
         ComplainAndExit(text, true);
     }
+    return got;
+}
+
+bool say_why(char* why, size_t why_size, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(why, why_size, fmt, args);
+    va_end(args);
+    return false;
+}
+
+bool check_file_size(const char* name, size_t size, size_t expected, char* why, size_t why_size)
+{
+    if (size == expected)
+        return true;
+    return say_why(why, why_size, "%s is %s than %zu bytes", name, size > expected ? "longer" : "shorter", expected);
 }
 
 uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size)
@@ -246,22 +263,29 @@ static void reload(SDL_Surface*& pic, const char* file)
 
 static int16_t le16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
 
-void parse_sprite_index(const uint8_t* bytes, int sheet_w, int sheet_h)
+bool check_sprite_index(const uint8_t* bytes, size_t size, int sheet_w, int sheet_h, SDL_Rect* rects, char* why,
+                        size_t why_size)
 {
+    if (!check_file_size("sprites.idx", size, SPRITES_IDX_SIZE, why, why_size))
+        return false;
     for (int n = 0; n < NB_SPRITES; n++) {
-        const uint8_t* rec = bytes + n * 8;
-        SDL_Rect r;
-        r.x = le16(rec);
-        r.y = le16(rec + 2);
-        r.w = uint16_t(le16(rec + 4));
-        r.h = uint16_t(le16(rec + 6));
-        if (r.x < 0 || r.y < 0 || r.x + r.w > sheet_w || r.y + r.h > sheet_h) {
-            char text[120];
-            std::snprintf(text, sizeof text, "sprites.idx: sprite %d lies outside sprites.bmp", n);
-            ComplainAndExit(text, true);
-        }
-        crds_sprites[n] = r;
+        const uint8_t* rec = bytes + n * SPRITE_RECORD_SIZE;
+        const int x = le16(rec), y = le16(rec + 2);
+        const int w = uint16_t(le16(rec + 4)), h = uint16_t(le16(rec + 6));
+        if (x < 0 || y < 0 || x + w > sheet_w || y + h > sheet_h)
+            return say_why(why, why_size, "sprites.idx: sprite %d lies outside sprites.bmp", n);
+        rects[n] = {int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)};
     }
+    return true;
+}
+
+void parse_sprite_index(const uint8_t* bytes, size_t size, int sheet_w, int sheet_h)
+{
+    char why[120];
+    SDL_Rect rects[NB_SPRITES];
+    if (!check_sprite_index(bytes, size, sheet_w, sheet_h, rects, why, sizeof why))
+        ComplainAndExit(why, true);
+    std::memcpy(crds_sprites, rects, sizeof rects);
 }
 
 void init_gfx()
@@ -272,9 +296,9 @@ void init_gfx()
     reload(pic_sprites, "sprites.bmp");
     reload(pic_tileset, "blocks.bmp");
     reload(pic_fontes8, "font3.bmp");
-    uint8_t idx[SPRITES_IDX_SIZE];
-    load_data_file("sprites.idx", idx, sizeof idx, "sprites.idx file not found");
-    parse_sprite_index(idx, pic_sprites->w, pic_sprites->h);
+    uint8_t idx[SPRITES_IDX_SIZE + 1]; // one byte more shows an over-long file
+    const size_t size = read_data_file("sprites.idx", idx, sizeof idx, "sprites.idx file not found");
+    parse_sprite_index(idx, size, pic_sprites->w, pic_sprites->h);
 }
 
 void flip()

@@ -22,7 +22,8 @@ constexpr int PANEL_H = 40;            // pixels, display rows 0..39 in play
 constexpr int VIEW_H = 200;            // pixels of playfield below the panel
 constexpr int BUFFER_H = 272;          // pixels, view plus room to scroll
 constexpr int NB_SPRITES = 220;
-constexpr size_t SPRITES_IDX_SIZE = NB_SPRITES * 8; // bytes
+constexpr size_t SPRITE_RECORD_SIZE = 8;  // bytes: x, y, w, h, 16 bits each
+constexpr size_t SPRITES_IDX_SIZE = NB_SPRITES * SPRITE_RECORD_SIZE; // bytes
 
 extern SDL_Surface* screen;      // the display, 320 x 240 x 16
 extern SDL_Surface* buffer;      // playfield, 320 x 272
@@ -38,10 +39,22 @@ extern uint8_t flag_panel;       // 1: panel picture drawn 2 pixels right
 // Prints "Problem: <message>" (or SDL's error text) on stderr, exits 1.
 [[noreturn]] void ComplainAndExit(const char* message, bool own_message);
 
-// Reads a data file that must be exactly `size` bytes into dst.  A file
-// that cannot be opened ends the game with `missing_message`; one of any
-// other size ends it with a message naming the file and both sizes.
-void load_data_file(const char* name, uint8_t* dst, size_t size, const char* missing_message);
+// Reads at most `cap` bytes of the data file `name` into dst and returns
+// how many it read; callers give room for one byte more than the file
+// must hold, so that an over-long file shows.  A file that cannot be
+// opened ends the game with `missing_message`, one that cannot be read
+// (a directory) with "NAME cannot be read: reason".
+size_t read_data_file(const char* name, uint8_t* dst, size_t cap, const char* missing_message);
+
+// The checking cores.  Each takes a data file's bytes, whatever they
+// are, and never exits: it gives the parsed result, or false with the
+// reason in `why`, which the game's loader prints as its "Problem" line
+// and the fuzzers only look at.
+//
+// Formats into `why` as printf does and gives false, for `return say_why(...)`.
+bool say_why(char* why, size_t why_size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// False with "NAME is shorter/longer than N bytes" unless size == expected.
+bool check_file_size(const char* name, size_t size, size_t expected, char* why, size_t why_size);
 
 // Reads a whole file into memory from malloc (the caller frees it) and
 // sets *size; nullptr when it cannot be opened or read, or holds more
@@ -81,9 +94,13 @@ void init_gfx();
 // read_bmp, converted to the display format; a picture that cannot be
 // read ends the game with "Problem: NAME: reason".
 SDL_Surface* load_bmp(const char* file, bool colour_key);
-// Parses and checks the 1760 bytes of a sprite index against a sheet
-// of the given size; ends the game on a record outside the sheet.
-void parse_sprite_index(const uint8_t* bytes, int sheet_w, int sheet_h);
+// Checks a sprite index of `size` bytes (it must be 1760) against a
+// sheet of sheet_w x sheet_h pixels and fills rects[NB_SPRITES]; false
+// with the reason on a wrong size or a record outside the sheet.
+bool check_sprite_index(const uint8_t* bytes, size_t size, int sheet_w, int sheet_h, SDL_Rect* rects, char* why,
+                        size_t why_size);
+// check_sprite_index into crds_sprites; ends the game on a bad index.
+void parse_sprite_index(const uint8_t* bytes, size_t size, int sheet_w, int sheet_h);
 
 void flip();
 void clear_screen();

@@ -14,7 +14,6 @@ uint16_t tab_tiles[NB_TILES];
 int32_t offset_map_y;
 int16_t tab_anm_tiles[NB_ANIM_TILES][2];
 
-static constexpr int MAP_FILE_SIZE = MAP_CELLS * 2; // bytes
 static constexpr int VIEW_HERO_ROW = 100;           // pixels: hero kept at this view row
 static constexpr int PANEL_RANDOM_BIT = 4;          // rand() bit that shifts the panel
 
@@ -48,27 +47,43 @@ const int16_t tab_seq_tiles[NB_ANIM_TILES][SEQ_TILE_WORDS] = {
 };
 static_assert(sizeof(tab_seq_tiles) / sizeof(tab_seq_tiles[0]) == NB_ANIM_TILES, "one row per animated tile");
 
+bool check_map(const uint8_t* bytes, size_t size, const char* name, uint16_t* cells, char* why, size_t why_size)
+{
+    if (!check_file_size(name, size, MAP_FILE_SIZE, why, why_size))
+        return false;
+    for (int cell = 0; cell < MAP_CELLS; cell++) {
+        const uint16_t tile = uint16_t(bytes[2 * cell] | (bytes[2 * cell + 1] << 8));
+        if (tile >= NB_TILES)
+            return say_why(why, why_size, "%s: cell %d holds tile %u, beyond the %d tiles", name, cell, unsigned(tile),
+                           NB_TILES);
+        cells[cell] = tile;
+    }
+    return true;
+}
+
+bool check_hmap(size_t size, const char* name, char* why, size_t why_size)
+{
+    return check_file_size(name, size, HMAP_SIZE, why, why_size); // every bit pattern is a rock shape
+}
+
 void load_map(int level)
 {
     char name[16];
-    uint8_t bytes[MAP_FILE_SIZE];
+    char why[120];
+    // One byte more than each file holds shows an over-long file.
+    static uint8_t bytes[HMAP_SIZE + 1];
 
-    std::memset(tmp_map, 0, sizeof tmp_map);
     std::snprintf(name, sizeof name, "map%d", level);
-    load_data_file(name, bytes, sizeof bytes, "map file not found");
-    for (int cell = 0; cell < MAP_CELLS; cell++) {
-        const uint16_t tile = uint16_t(bytes[2 * cell] | (bytes[2 * cell + 1] << 8));
-        if (tile >= NB_TILES) {
-            char text[120];
-            std::snprintf(text, sizeof text, "%s: cell %d holds tile %u, beyond the %d tiles", name, cell,
-                          unsigned(tile), NB_TILES);
-            ComplainAndExit(text, true);
-        }
-        tmp_map[cell] = tile;
-    }
+    size_t size = read_data_file(name, bytes, MAP_FILE_SIZE + 1, "map file not found");
+    std::memset(tmp_map, 0, sizeof tmp_map);
+    if (!check_map(bytes, size, name, tmp_map, why, sizeof why))
+        ComplainAndExit(why, true);
 
     std::snprintf(name, sizeof name, "hmap%d", level);
-    load_data_file(name, tmp_hmap, sizeof tmp_hmap, "hmap file not found");
+    size = read_data_file(name, bytes, HMAP_SIZE + 1, "hmap file not found");
+    if (!check_hmap(size, name, why, sizeof why))
+        ComplainAndExit(why, true);
+    std::memcpy(tmp_hmap, bytes, HMAP_SIZE);
 
     for (int t = 0; t < NB_TILES; t++)
         tab_tiles[t] = uint16_t(t);

@@ -6,6 +6,7 @@
 // switch to a full-screen message; nobody else writes these.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int TILE_SIZE = 16;                            // pixels
@@ -13,6 +14,7 @@ constexpr int MAP_COLS = 20;                             // tiles
 constexpr int MAP_ROWS = 128;                            // tiles
 constexpr int MAP_CELLS = MAP_COLS * MAP_ROWS;           // 2560
 constexpr int MAP_CELLS_ALLOC = MAP_CELLS + MAP_COLS;    // zero cells after the map
+constexpr int MAP_FILE_SIZE = MAP_CELLS * 2;             // bytes, 16 bits a cell
 constexpr int MAP_W = MAP_COLS * TILE_SIZE;              // 320 pixels
 constexpr int MAP_H = MAP_ROWS * TILE_SIZE;              // 2048 pixels
 constexpr int HMAP_PITCH = MAP_W / 8;                    // 40 bytes a pixel row
@@ -30,6 +32,14 @@ extern int32_t offset_map_y;              // pixels: world y of the view's top r
 extern const int16_t tab_seq_tiles[NB_ANIM_TILES][SEQ_TILE_WORDS];
 extern int16_t tab_anm_tiles[NB_ANIM_TILES][2]; // {countdown, position}
 
+// The checking cores of the level files; they never exit.  check_map
+// reads a tile map of `size` bytes (it must be 5120) into cells[MAP_CELLS],
+// or gives false with the reason in `why`: a wrong size or a tile beyond
+// the sheet.  A collision map may hold any bits; only its size (81920)
+// is checked.
+bool check_map(const uint8_t* bytes, size_t size, const char* name, uint16_t* cells, char* why, size_t why_size);
+bool check_hmap(size_t size, const char* name, char* why, size_t why_size);
+// Loads "mapN" and "hmapN"; a file that fails its check ends the game.
 void load_map(int level);
 void calc_offset_mapy();
 void draw_map();

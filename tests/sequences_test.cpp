@@ -5,6 +5,7 @@
 #include "test_support.h"
 
 #include <cstring>
+#include <regex>
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +70,12 @@ std::vector<uint8_t> bytes_of(const std::vector<int16_t>& words)
     return out;
 }
 
+void parse_words(const std::vector<int16_t>& words)
+{
+    const std::vector<uint8_t> bytes = bytes_of(words);
+    parse_sequences(bytes.data(), bytes.size());
+}
+
 std::vector<int> run(int16_t* seq, int calls)
 {
     std::vector<int> shown;
@@ -82,7 +89,7 @@ std::vector<int> run(int16_t* seq, int calls)
 
 TEST(Sequences, SteppingFromTheFileStateAndAfterAReset)
 {
-    parse_sequences(bytes_of(seq_words({{2, 0, 0, 0, 10, 11, 12, -1}, {0, 0, 0, 1, 5, 6, 7, -1}})).data());
+    parse_words(seq_words({{2, 0, 0, 0, 10, 11, 12, -1}, {0, 0, 0, 1, 5, 6, 7, -1}}));
     // From the file: 11 at once, then each frame for 3 calls, wrapping to 10.
     EXPECT_EQ(run(pt_seq[0], 10), (std::vector<int>{11, 11, 11, 12, 12, 12, 10, 10, 10, 11}));
     reset_seq(pt_seq[0]);
@@ -102,7 +109,7 @@ TEST(Sequences, UsersOfOneSequenceShareItsState)
     // Two entities step the same sequence once a frame each.
     for (int16_t delay : {3, 2}) {
         SCOPED_TRACE(delay);
-        parse_sequences(bytes_of(seq_words({{delay, 0, 0, 0, 20, 21, 22, 23, -1}})).data());
+        parse_words(seq_words({{delay, 0, 0, 0, 20, 21, 22, 23, -1}}));
         reset_seq(pt_seq[0]);
         int16_t a = 0, b = 0;
         std::vector<std::pair<int, int>> frames;
@@ -176,9 +183,16 @@ TEST(SequencesDeathTest, UnsoundFilesAreRejected)
         SCOPED_TRACE(c.what);
         c.words.resize(SEQ_FILE_WORDS, c.words.empty() ? 0 : c.words.back());
         const std::vector<uint8_t> bytes = bytes_of(c.words);
-        EXPECT_EXIT(parse_sequences(bytes.data()), ::testing::ExitedWithCode(1),
-                    std::string("^Problem: sprites.seq: (.*)(") + c.message + ")");
+        static sSequenceFile parsed;
+        char why[120] = "";
+        EXPECT_FALSE(check_sequences(bytes.data(), bytes.size(), &parsed, why, sizeof why));
+        EXPECT_TRUE(std::regex_search(why, std::regex(std::string("^sprites.seq: (.*)(") + c.message + ")")))
+            << why;
     }
+    // The game's loader prints the reason as its one Problem line.
+    const std::vector<uint8_t> negative = bytes_of(seq_words({{0, 0, 0, 0, 5, -2, 6, -1}}));
+    EXPECT_EXIT(parse_sequences(negative.data(), negative.size()), ::testing::ExitedWithCode(1),
+                "^Problem: sprites.seq: sequence 0 names a negative sprite\n$");
     const std::string dir = test_temp_dir();
     EXPECT_EXIT(in_dir(dir, [] { load_sequences(); }), ::testing::ExitedWithCode(1),
                 "^Problem: sprites.seq file not found\n$");

@@ -163,7 +163,7 @@ std::vector<std::vector<int>> run_crabs(const std::vector<uint8_t>& bytes, int c
     test_init_video();
     static SDL_Surface* blank = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0, 0, 0, 0);
     pic_sprites = blank; // the index is never loaded here: nothing is copied
-    parse_sequences(bytes.data());
+    parse_sequences(bytes.data(), bytes.size());
     std::memcpy(ent_datas, ent_datas_org, sizeof ent_datas);
     std::memset(tab_ents, 0, sizeof tab_ents);
     nb_ents = 0;

@@ -48,7 +48,7 @@ void load_words(const std::vector<int16_t>& words)
         bytes[2 * i] = uint8_t(uint16_t(words[size_t(i)]) & 0xFF);
         bytes[2 * i + 1] = uint8_t(uint16_t(words[size_t(i)]) >> 8);
     }
-    parse_sequences(bytes); // the game's own loader: also what it checks
+    parse_sequences(bytes, sizeof bytes); // the game's own loader: also what it checks
 }
 
 // What init_entities does at every attempt, with the sequences from
