@@ -92,6 +92,8 @@ const char PLAY_SCRIPT[] = "0 down LCTRL\n"
 constexpr int PLAY_FRAMES = 160;
 constexpr int RUN_TIMEOUT = 30; // seconds before a run counts as hung
 
+constexpr size_t WAV_CHUNK_HEADER = 8; // a chunk's tag and size
+
 const char MUSIC_LOST[] = "Erreur lors du chargement d'une musique";
 const char EFFECT_LOST[] = "Erreur lors du chargement d'un son";
 
@@ -338,8 +340,10 @@ uint32_t env_number(const char* name, uint32_t fallback)
     return v && *v ? uint32_t(std::strtoul(v, nullptr, 10)) : fallback;
 }
 
-// 1 to 4 bytes of `b` xored with random non-zero values; each lands in
-// the first 64 bytes or anywhere, at even odds.  Only the engine's raw
+// 1 to 4 bytes of `b` changed: each lands in the first 64 bytes or
+// anywhere, at even odds, and has one bit turned over or is xored with a
+// random non-zero value, at even odds (one bit keeps many values valid,
+// so the game also plays on data it never saw).  Only the engine's raw
 // output is used, so a seed gives the same bytes everywhere.
 std::vector<uint8_t> flipped(std::vector<uint8_t> b, uint32_t seed)
 {
@@ -348,7 +352,7 @@ std::vector<uint8_t> flipped(std::vector<uint8_t> b, uint32_t seed)
     for (uint32_t i = 0; i < n; i++) {
         const size_t span = rng() % 2 ? std::min(b.size(), HEADER_SPAN) : b.size();
         const size_t at = rng() % span;
-        b[at] ^= uint8_t(1 + rng() % 255);
+        b[at] ^= rng() % 2 ? uint8_t(1u << rng() % 8) : uint8_t(1 + rng() % 255);
     }
     return b;
 }
@@ -394,10 +398,19 @@ TEST(BadData, EveryFileCutShort)
             break;
         }
         case KIND_MUSIC:
-        case KIND_EFFECT:
-            // Cut among its samples, a sound plays what it has.
-            cuts = {{0, plays(SOUND_LOST)}, {1, plays(SOUND_LOST)}, {whole.size() / 2 + 1, plays(SOUND_KEPT)}};
+        case KIND_EFFECT: {
+            // One byte into its samples there is no whole sample frame yet;
+            // cut among its samples, a sound plays what it has.
+            const size_t tag = std::string(whole.begin(), whole.end()).find("data");
+            ASSERT_NE(tag, std::string::npos) << f.name;
+            const size_t samples = tag + WAV_CHUNK_HEADER;
+            ASSERT_LT(samples, whole.size() / 2) << f.name;
+            cuts = {{0, plays(SOUND_LOST)},
+                    {1, plays(SOUND_LOST)},
+                    {samples + 1, plays(SOUND_LOST)},
+                    {whole.size() / 2 + 1, plays(SOUND_KEPT)}};
             break;
+        }
         }
         for (const Cut& c : cuts) {
             SCOPED_TRACE(std::string(f.name) + " cut to " + std::to_string(c.size) + " bytes");
