@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless,
-# then again built with the sanitizers (tools/sanitizer_run.sh).
+# then again built with the sanitizers (tools/sanitizer_run.sh), then the
+# loaders' fuzzers for a short while each (tools/fuzz_run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_deps.sh
@@ -8,3 +9,4 @@ tools/build.sh
 cd build
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)"
 ../tools/sanitizer_run.sh
+../tools/fuzz_run.sh

@@ -113,9 +113,7 @@ uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size)
     return bytes;
 }
 
-// The pictures the game reads, and the sizes it can draw them at.
-enum { NB_PICTURES = 6 };
-static const sPictureNeed tab_pictures[NB_PICTURES] = {
+const sPictureNeed tab_pictures[NB_PICTURES] = {
     {"panel.bmp", SCREEN_W, PANEL_H, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
     {"fin_pic.bmp", SCREEN_W, SCREEN_H, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
     {"sprites.bmp", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE}, // sprites.idx is checked against it
@@ -135,25 +133,33 @@ static constexpr uint32_t BI_BITFIELDS = 3;
 
 static uint32_t u32le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
+// "NAME: reason" into why; gives false.
+__attribute__((format(printf, 4, 5))) static bool refuse_bmp(char* why, size_t why_size, const char* name,
+                                                              const char* fmt, ...)
+{
+    const int n = std::snprintf(why, why_size, "%s: ", name);
+    if (n >= 0 && size_t(n) < why_size) {
+        va_list args;
+        va_start(args, fmt);
+        std::vsnprintf(why + n, why_size - size_t(n), fmt, args);
+        va_end(args);
+    }
+    return false;
+}
+
 bool check_bmp(const uint8_t* bytes, size_t size, const char* name, char* why, size_t why_size)
 {
     const sPictureNeed* need = &ANY_PICTURE;
     for (const sPictureNeed& p : tab_pictures)
         if (std::strcmp(p.name, name) == 0)
             need = &p;
-    auto refuse = [&](const char* fmt, auto... args) {
-        int n = std::snprintf(why, why_size, "%s: ", name);
-        if (n >= 0 && size_t(n) < why_size)
-            std::snprintf(why + n, why_size - size_t(n), fmt, args...);
-        return false;
-    };
     if (size < BMP_FILE_HEADER + 4 || bytes[0] != 'B' || bytes[1] != 'M')
-        return refuse("not a BMP picture");
+        return refuse_bmp(why, why_size, name, "not a BMP picture");
     const uint32_t info = u32le(bytes + 14);
     if (info < BMP_INFO_HEADER || info > BMP_V5_HEADER)
-        return refuse("unknown BMP header of %u bytes", unsigned(info));
+        return refuse_bmp(why, why_size, name, "unknown BMP header of %u bytes", unsigned(info));
     if (size < BMP_FILE_HEADER + info)
-        return refuse("cut inside its header");
+        return refuse_bmp(why, why_size, name, "cut inside its header");
     const uint32_t pixels_at = u32le(bytes + 10);
     const int32_t w = int32_t(u32le(bytes + 18));
     const int32_t h_signed = int32_t(u32le(bytes + 22)); // below 0: rows stored top down
@@ -161,26 +167,28 @@ bool check_bmp(const uint8_t* bytes, size_t size, const char* name, char* why, s
     const unsigned bpp = bytes[28] | bytes[29] << 8;
     const uint32_t compression = u32le(bytes + 30);
     if (planes != 1)
-        return refuse("%u planes, not 1", planes);
+        return refuse_bmp(why, why_size, name, "%u planes, not 1", planes);
     if (bpp != 24 && bpp != 32)
-        return refuse("depth of %u bits, the game reads 24- or 32-bit pictures", bpp);
+        return refuse_bmp(why, why_size, name, "depth of %u bits, the game reads 24- or 32-bit pictures", bpp);
     if (compression != BI_RGB && !(compression == BI_BITFIELDS && bpp == 32))
-        return refuse("compressed (method %u), the game reads plain pixels", unsigned(compression));
+        return refuse_bmp(why, why_size, name, "compressed (method %u), the game reads plain pixels",
+                          unsigned(compression));
     const int64_t h = h_signed < 0 ? -int64_t(h_signed) : h_signed;
     if (w < need->min_w || w > need->max_w || h < need->min_h || h > need->max_h) {
         if (need->min_w == need->max_w && need->min_h == need->max_h)
-            return refuse("%d x %lld pixels, the game needs %d x %d", int(w), (long long)h, need->min_w, need->min_h);
-        return refuse("%d x %lld pixels, the game needs %d x %d to %d x %d", int(w), (long long)h, need->min_w,
-                      need->min_h, need->max_w, need->max_h);
+            return refuse_bmp(why, why_size, name, "%d x %lld pixels, the game needs %d x %d", int(w), (long long)h,
+                              need->min_w, need->min_h);
+        return refuse_bmp(why, why_size, name, "%d x %lld pixels, the game needs %d x %d to %d x %d", int(w),
+                          (long long)h, need->min_w, need->min_h, need->max_w, need->max_h);
     }
     const uint64_t header_end =
         BMP_FILE_HEADER + info + (compression == BI_BITFIELDS && info == BMP_INFO_HEADER ? BMP_MASKS : 0);
     const uint64_t row = (uint64_t(w) * bpp + 31) / 32 * 4; // rows are padded to 4 bytes
     if (pixels_at < header_end)
-        return refuse("its pixels start inside its header");
+        return refuse_bmp(why, why_size, name, "its pixels start inside its header");
     if (pixels_at + row * uint64_t(h) > size)
-        return refuse("%zu bytes, its %d x %lld pixels need %llu", size, int(w), (long long)h,
-                      (unsigned long long)(pixels_at + row * uint64_t(h)));
+        return refuse_bmp(why, why_size, name, "%zu bytes, its %d x %lld pixels need %llu", size, int(w),
+                          (long long)h, (unsigned long long)(pixels_at + row * uint64_t(h)));
     return true;
 }
 

@@ -73,6 +73,9 @@ struct sPictureNeed {
     const char* name;
     int min_w, min_h, max_w, max_h;
 };
+constexpr int NB_PICTURES = 6;
+// A row per picture the game reads: its name and the sizes it draws it at.
+extern const sPictureNeed tab_pictures[NB_PICTURES];
 
 // Checks a BMP file's header against what the picture `name` must be
 // (any other name: 1 x 1 to the largest side): a plain Windows header,

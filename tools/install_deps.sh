@@ -10,6 +10,8 @@ packages=(build-essential cmake pkg-config
 
 packages+=(emscripten chromium python3-websocket)   # the browser version and its test
 
+packages+=(clang-14 libclang-rt-14-dev)   # the loaders' fuzzers (libFuzzer)
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -32,6 +32,7 @@ struct Image {
 [[noreturn]] void datagen_fail(const std::string& message);
 
 void put_le16(std::vector<uint8_t>& out, int value);
+void put_le32(std::vector<uint8_t>& out, uint32_t value);
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // 24-bit uncompressed BMP, as SDL_LoadBMP reads it.
@@ -67,3 +68,7 @@ const SpriteSet& sprite_set();
 void gen_sprites(const std::string& outdir);   // sprites.bmp .idx .seq, font3.bmp, menu/panel/fin_pic.bmp
 void gen_world(const std::string& outdir);     // blocks.bmp, map1..5, hmap1..5
 void gen_sounds(const std::string& outdir);    // the five .wav files
+// The seed corpora of the loaders' fuzzers (fuzz/), one directory per
+// reader under seedsdir, from the files gen_* wrote into datadir and a
+// few small variants made here.
+void gen_fuzz_seeds(const std::string& datadir, const std::string& seedsdir);

@@ -16,7 +16,7 @@ void put_le16(std::vector<uint8_t>& out, int value)
     out.push_back(uint8_t((value >> 8) & 0xFF));
 }
 
-static void put_le32(std::vector<uint8_t>& out, uint32_t value)
+void put_le32(std::vector<uint8_t>& out, uint32_t value)
 {
     for (int i = 0; i < 4; i++)
         out.push_back(uint8_t((value >> (8 * i)) & 0xFF));

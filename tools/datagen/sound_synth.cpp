@@ -26,12 +26,6 @@ std::array<double, SINE_TABLE_SIZE + 1> make_sine_table()
 
 const std::array<double, SINE_TABLE_SIZE + 1> sine_table = make_sine_table();
 
-void put_le32(std::vector<uint8_t>& out, uint32_t value)
-{
-    put_le16(out, int(value & 0xFFFF));
-    put_le16(out, int(value >> 16));
-}
-
 } // namespace
 
 size_t seconds_to_frames(double seconds)
