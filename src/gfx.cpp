@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 SDL_Surface* screen;
 SDL_Surface* buffer;
@@ -97,12 +98,21 @@ uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size)
     if (!f)
         return nullptr;
     uint8_t* bytes = nullptr;
+    int error = EIO;
     long end = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        end = std::ftell(f); // a directory gives -1 or a read error below
-    if (end >= 0 && size_t(end) <= max_bytes && std::fseek(f, 0, SEEK_SET) == 0) {
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode))
+        error = EISDIR; // opens, but has no bytes to read
+    else if (std::fseek(f, 0, SEEK_END) == 0)
+        end = std::ftell(f);
+    if (end >= 0 && size_t(end) > max_bytes) {
+        error = EFBIG;
+    } else if (end >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
         bytes = static_cast<uint8_t*>(std::malloc(end > 0 ? size_t(end) : 1));
-        if (bytes && std::fread(bytes, 1, size_t(end), f) != size_t(end)) {
+        if (!bytes) {
+            error = ENOMEM;
+        } else if (std::fread(bytes, 1, size_t(end), f) != size_t(end)) {
+            error = std::ferror(f) && errno != 0 ? errno : EIO;
             std::free(bytes);
             bytes = nullptr;
         }
@@ -110,9 +120,12 @@ uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size)
     std::fclose(f);
     if (bytes)
         *size = size_t(end);
+    else
+        errno = error;
     return bytes;
 }
 
+// The pictures the game reads, and the sizes it can draw them at.
 const sPictureNeed tab_pictures[NB_PICTURES] = {
     {"panel.bmp", SCREEN_W, PANEL_H, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
     {"fin_pic.bmp", SCREEN_W, SCREEN_H, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
@@ -207,13 +220,12 @@ SDL_Surface* read_bmp(const char* name, char* why, size_t why_size)
     size_t size = 0;
     uint8_t* bytes = read_whole_file(name, BMP_MAX_BYTES, &size);
     if (!bytes) {
-        FILE* f = std::fopen(name, "rb");
-        if (f) {
-            std::snprintf(why, why_size, "%s: unreadable, or over %zu bytes", name, BMP_MAX_BYTES);
-            std::fclose(f);
-        } else {
+        if (errno == ENOENT)
             std::snprintf(why, why_size, "%s: file not found", name);
-        }
+        else if (errno == EFBIG)
+            std::snprintf(why, why_size, "%s: over %zu bytes", name, BMP_MAX_BYTES);
+        else
+            std::snprintf(why, why_size, "%s cannot be read: %s", name, std::strerror(errno));
         return nullptr;
     }
     SDL_Surface* s = decode_bmp(bytes, size, name, why, why_size);

@@ -57,8 +57,8 @@ bool say_why(char* why, size_t why_size, const char* fmt, ...) __attribute__((fo
 bool check_file_size(const char* name, size_t size, size_t expected, char* why, size_t why_size);
 
 // Reads a whole file into memory from malloc (the caller frees it) and
-// sets *size; nullptr when it cannot be opened or read, or holds more
-// than max_bytes.
+// sets *size; nullptr when it cannot be opened or read (errno says why),
+// or holds more than max_bytes (errno EFBIG).
 uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size);
 
 // Pictures.  Every BMP is read whole and its header checked before SDL's

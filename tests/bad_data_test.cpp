@@ -220,16 +220,6 @@ uint32_t u32(const std::vector<uint8_t>& b, size_t at)
 {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
-void put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
 
 struct Picture {
     int w = 0, h = 0;
@@ -278,15 +268,15 @@ std::vector<uint8_t> bmp_bytes(const Picture& p, int bpp)
     std::vector<uint8_t> b(at + row * size_t(p.h));
     b[0] = 'B';
     b[1] = 'M';
-    put32(b, 2, uint32_t(b.size()));
-    put32(b, 10, uint32_t(at));
-    put32(b, 14, uint32_t(BMP_INFO_HEADER));
-    put32(b, 18, uint32_t(p.w));
-    put32(b, 22, uint32_t(p.h));
-    put16(b, 26, 1);
-    put16(b, 28, uint32_t(bpp));
-    put32(b, 34, uint32_t(row * size_t(p.h)));
-    put32(b, 46, uint32_t(colours));
+    test_put32(b, 2, uint32_t(b.size()));
+    test_put32(b, 10, uint32_t(at));
+    test_put32(b, 14, uint32_t(BMP_INFO_HEADER));
+    test_put32(b, 18, uint32_t(p.w));
+    test_put32(b, 22, uint32_t(p.h));
+    test_put16(b, 26, 1);
+    test_put16(b, 28, uint32_t(bpp));
+    test_put32(b, 34, uint32_t(row * size_t(p.h)));
+    test_put32(b, 46, uint32_t(colours));
     for (size_t i = 0; i < colours; i++) { // blue, green, red, unused
         uint8_t* c = &b[BMP_HEADERS + 4 * i];
         if (bpp == 1) {
@@ -443,7 +433,7 @@ TEST(BadData, DirectoryInPlaceOfEveryFile)
         SCOPED_TRACE(std::string(f.name) + " a directory");
         Expect e = plays(SOUND_LOST);
         if (fatal(f))
-            e = problem_starting(f.name); // the line names the file
+            e = problem(std::string(f.name) + " cannot be read: Is a directory");
         play_broken(f, nullptr, e);
     }
 }

@@ -23,16 +23,6 @@
 
 namespace {
 
-void put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
 void put_bytes(std::vector<uint8_t>& b, size_t at, const std::vector<uint8_t>& v)
 {
     std::copy(v.begin(), v.end(), b.begin() + long(at));
@@ -46,17 +36,17 @@ std::vector<uint8_t> make_wav(int channels, int rate, int bits, size_t frames)
     const uint32_t data = uint32_t(frames) * block;
     std::vector<uint8_t> b(44 + data);
     std::memcpy(&b[0], "RIFF", 4);
-    put32(b, 4, 36 + data);
+    test_put32(b, 4, 36 + data);
     std::memcpy(&b[8], "WAVEfmt ", 8);
-    put32(b, 16, 16);
-    put16(b, 20, 1);
-    put16(b, 22, uint32_t(channels));
-    put32(b, 24, uint32_t(rate));
-    put32(b, 28, uint32_t(rate) * block);
-    put16(b, 32, block);
-    put16(b, 34, uint32_t(bits));
+    test_put32(b, 16, 16);
+    test_put16(b, 20, 1);
+    test_put16(b, 22, uint32_t(channels));
+    test_put32(b, 24, uint32_t(rate));
+    test_put32(b, 28, uint32_t(rate) * block);
+    test_put16(b, 32, block);
+    test_put16(b, 34, uint32_t(bits));
     std::memcpy(&b[36], "data", 4);
-    put32(b, 40, data);
+    test_put32(b, 40, data);
     for (size_t i = 44; i < b.size(); i++)
         b[i] = uint8_t(i * 7);
     return b;
@@ -67,7 +57,7 @@ std::vector<uint8_t> with_chunk_before_data(std::vector<uint8_t> b, const char* 
 {
     std::vector<uint8_t> c(8 + body);
     std::memcpy(&c[0], tag, 4);
-    put32(c, 4, len);
+    test_put32(c, 4, len);
     b.insert(b.begin() + 36, c.begin(), c.end());
     return b;
 }
@@ -98,22 +88,22 @@ TEST(WavCheck, BrokenHeadersAreRefusedAndCutDataIsClampedToWholeFrames)
         {"bytes 36-39 junk", mutate([](auto& b) { put_bytes(b, 36, JUNK); }), "no data chunk"},
         {"byte 36 = 34", mutate([](auto& b) { b[36] = 34; }), "no data chunk"},
         // A data size past the end plays what the file holds.
-        {"bytes 40-43 FF", mutate([](auto& b) { put32(b, 40, 0xFFFFFFFF); }), nullptr, 44, 400},
+        {"bytes 40-43 FF", mutate([](auto& b) { test_put32(b, 40, 0xFFFFFFFF); }), nullptr, 44, 400},
         {"cut among the samples", mutate([](auto& b) { b.resize(44 + 203); }), nullptr, 44, 200},
         {"cut inside the header", mutate([](auto& b) { b.resize(30); }), "a chunk runs past the end of the file"},
         {"cut before the first sample", mutate([](auto& b) { b.resize(46); }), "no samples"},
         {"empty", {}, "not a RIFF WAVE file"},
         {"not RIFF", mutate([](auto& b) { b[0] = 'X'; }), "not a RIFF WAVE file"},
         {"not WAVE", mutate([](auto& b) { b[8] = 'X'; }), "not a RIFF WAVE file"},
-        {"float samples", mutate([](auto& b) { put16(b, 20, 3); }), "not plain PCM"},
-        {"no channels", mutate([](auto& b) { put16(b, 22, 0); }), "bad channel count"},
-        {"six channels", mutate([](auto& b) { put16(b, 22, 6); }), "bad channel count"},
-        {"rate 0", mutate([](auto& b) { put32(b, 24, 0); }), "bad sample rate"},
-        {"rate 4 GHz", mutate([](auto& b) { put32(b, 24, 0xFFFFFFF0); }), "bad sample rate"},
-        {"24-bit samples", mutate([](auto& b) { put16(b, 34, 24); }), "bad sample size"},
-        {"block size wrong", mutate([](auto& b) { put16(b, 32, 3); }), "block size or byte rate do not match the format"},
-        {"fmt chunk of 8 bytes", mutate([](auto& b) { put32(b, 16, 8); }), "fmt chunk too short"},
-        {"fmt chunk past the end", mutate([](auto& b) { put32(b, 16, 0xFFFFFFF0); }),
+        {"float samples", mutate([](auto& b) { test_put16(b, 20, 3); }), "not plain PCM"},
+        {"no channels", mutate([](auto& b) { test_put16(b, 22, 0); }), "bad channel count"},
+        {"six channels", mutate([](auto& b) { test_put16(b, 22, 6); }), "bad channel count"},
+        {"rate 0", mutate([](auto& b) { test_put32(b, 24, 0); }), "bad sample rate"},
+        {"rate 4 GHz", mutate([](auto& b) { test_put32(b, 24, 0xFFFFFFF0); }), "bad sample rate"},
+        {"24-bit samples", mutate([](auto& b) { test_put16(b, 34, 24); }), "bad sample size"},
+        {"block size wrong", mutate([](auto& b) { test_put16(b, 32, 3); }), "block size or byte rate do not match the format"},
+        {"fmt chunk of 8 bytes", mutate([](auto& b) { test_put32(b, 16, 8); }), "fmt chunk too short"},
+        {"fmt chunk past the end", mutate([](auto& b) { test_put32(b, 16, 0xFFFFFFF0); }),
          "a chunk runs past the end of the file"},
         {"a list chunk first", with_chunk_before_data(good, "LIST", 5, 6), nullptr, 44 + 14, 400},
         {"a huge chunk first", with_chunk_before_data(good, "junk", 0xFFFFFFF0, 0), "a chunk runs past the end of the file"},
@@ -142,7 +132,7 @@ TEST(WavCheck, RebuiltHeaderIsReadBySdlWithTheSamplesThatArePresent)
 {
     // A mono 8-bit sound with a LIST chunk, claiming far more data than it has.
     std::vector<uint8_t> b = with_chunk_before_data(make_wav(1, 11025, 8, 301), "LIST", 4, 4);
-    put32(b, 36 + 12 + 4, 0x7FFFFFFF); // the data size, after the 12-byte list chunk
+    test_put32(b, 36 + 12 + 4, 0x7FFFFFFF); // the data size, after the 12-byte list chunk
     sWavInfo info{};
     ASSERT_EQ(check_wav(b.data(), b.size(), &info), nullptr);
     ASSERT_EQ(info.data_bytes, 301u);
@@ -171,13 +161,13 @@ std::vector<uint8_t> make_bmp(int w, int h, int bpp)
     std::vector<uint8_t> b(at + row * uint32_t(h));
     b[0] = 'B';
     b[1] = 'M';
-    put32(b, 2, uint32_t(b.size()));
-    put32(b, 10, at);
-    put32(b, 14, 40);
-    put32(b, 18, uint32_t(w));
-    put32(b, 22, uint32_t(h));
-    put16(b, 26, 1);
-    put16(b, 28, uint32_t(bpp));
+    test_put32(b, 2, uint32_t(b.size()));
+    test_put32(b, 10, at);
+    test_put32(b, 14, 40);
+    test_put32(b, 18, uint32_t(w));
+    test_put32(b, 22, uint32_t(h));
+    test_put16(b, 26, 1);
+    test_put16(b, 28, uint32_t(bpp));
     for (uint32_t i = 0; i < palette; i++)
         b[54 + i] = uint8_t(i % 4 == 3 ? 0 : i * 60);
     for (size_t i = at; i < b.size(); i++)
@@ -201,7 +191,7 @@ TEST(BmpCheck, HeadersThatWouldEatMemoryOrDrawGarbageAreRefusedWithTheirReason)
         {"panel.bmp", panel, nullptr},
         {"blocks.bmp", blocks, nullptr},
         {"panel.bmp", make_bmp(320, 40, 32), nullptr},
-        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 22, uint32_t(-40)); }), nullptr}, // rows top down
+        {"panel.bmp", mutate(panel, [](auto& b) { test_put32(b, 22, uint32_t(-40)); }), nullptr}, // rows top down
         {"fin_pic.bmp", make_bmp(320, 240, 24), nullptr},
         {"font3.bmp", make_bmp(320, 24, 24), nullptr},
         {"sprites.bmp", make_bmp(8, 8, 24), nullptr}, // its index decides what it must cover
@@ -213,7 +203,7 @@ TEST(BmpCheck, HeadersThatWouldEatMemoryOrDrawGarbageAreRefusedWithTheirReason)
          "blocks.bmp: 12124480 x 400 pixels, the game needs 320 x 400"},
         {"menu.bmp", mutate(make_bmp(320, 240, 24), [](auto& b) { b[20] = 0xB9; }),
          "menu.bmp: 12124480 x 240 pixels, the game needs 1 x 1 to 2048 x 2048"},
-        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 22, 0x80000000); }),
+        {"panel.bmp", mutate(panel, [](auto& b) { test_put32(b, 22, 0x80000000); }),
          "panel.bmp: 320 x 2147483648 pixels, the game needs 320 x 40 to 2048 x 2048"},
         {"blocks.bmp", make_bmp(320, 401, 24), "blocks.bmp: 320 x 401 pixels, the game needs 320 x 400"},
         {"fin_pic.bmp", make_bmp(320, 200, 24), "fin_pic.bmp: 320 x 200 pixels, the game needs 320 x 240 to 2048 x 2048"},
@@ -221,21 +211,21 @@ TEST(BmpCheck, HeadersThatWouldEatMemoryOrDrawGarbageAreRefusedWithTheirReason)
         // Re-saved at another depth or compressed.
         {"blocks.bmp", make_bmp(320, 400, 1), "blocks.bmp: depth of 1 bits, the game reads 24- or 32-bit pictures"},
         {"font3.bmp", make_bmp(320, 24, 8), "font3.bmp: depth of 8 bits, the game reads 24- or 32-bit pictures"},
-        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 30, 1); }),
+        {"panel.bmp", mutate(panel, [](auto& b) { test_put32(b, 30, 1); }),
          "panel.bmp: compressed (method 1), the game reads plain pixels"},
-        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 30, 3); }),
+        {"panel.bmp", mutate(panel, [](auto& b) { test_put32(b, 30, 3); }),
          "panel.bmp: compressed (method 3), the game reads plain pixels"}, // masks only at 32 bits
-        {"panel.bmp", mutate(panel, [](auto& b) { put16(b, 26, 2); }), "panel.bmp: 2 planes, not 1"},
+        {"panel.bmp", mutate(panel, [](auto& b) { test_put16(b, 26, 2); }), "panel.bmp: 2 planes, not 1"},
         // Pixels that are not all there.
         {"panel.bmp", mutate(panel, [](auto& b) { b.resize(b.size() - 1); }),
          "panel.bmp: 38453 bytes, its 320 x 40 pixels need 38454"},
-        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 10, 0xFFFFFF00); }),
+        {"panel.bmp", mutate(panel, [](auto& b) { test_put32(b, 10, 0xFFFFFF00); }),
          "panel.bmp: 38454 bytes, its 320 x 40 pixels need 4295005440"},
-        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 10, 20); }),
+        {"panel.bmp", mutate(panel, [](auto& b) { test_put32(b, 10, 20); }),
          "panel.bmp: its pixels start inside its header"},
         // Not a picture the game knows.
-        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 14, 12); }), "panel.bmp: unknown BMP header of 12 bytes"},
-        {"panel.bmp", mutate(panel, [](auto& b) { put32(b, 14, 0xFFFFFFFF); }),
+        {"panel.bmp", mutate(panel, [](auto& b) { test_put32(b, 14, 12); }), "panel.bmp: unknown BMP header of 12 bytes"},
+        {"panel.bmp", mutate(panel, [](auto& b) { test_put32(b, 14, 0xFFFFFFFF); }),
          "panel.bmp: unknown BMP header of 4294967295 bytes"},
         {"panel.bmp", mutate(panel, [](auto& b) { b.resize(40); }), "panel.bmp: cut inside its header"},
         {"panel.bmp", mutate(panel, [](auto& b) { b[1] = 'A'; }), "panel.bmp: not a BMP picture"},

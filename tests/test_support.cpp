@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
+#include <ftw.h>
+#include <unistd.h>
 
 void test_init_video()
 {
@@ -17,11 +19,49 @@ void test_init_video()
     init_surfaces();
 }
 
+// The directories test_temp_dir made, and the process that made them: a
+// death test's child ends through exit() too, and must not remove them.
+static std::vector<std::string> temp_dirs;
+static pid_t temp_dirs_owner;
+
+static int remove_entry(const char* path, const struct stat*, int, struct FTW*)
+{
+    std::remove(path);
+    return 0;
+}
+
+static void remove_temp_dirs()
+{
+    if (getpid() != temp_dirs_owner)
+        return;
+    for (const std::string& dir : temp_dirs) // depth first, without following links
+        nftw(dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
 std::string test_temp_dir()
 {
     char name[] = "/tmp/vp_test_XXXXXX";
     const char* dir = mkdtemp(name);
-    return dir ? dir : "/tmp";
+    if (!dir)
+        return "/tmp";
+    if (temp_dirs.empty()) {
+        temp_dirs_owner = getpid();
+        std::atexit(remove_temp_dirs);
+    }
+    temp_dirs.push_back(dir);
+    return dir;
+}
+
+void test_put16(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+
+void test_put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; i++)
+        b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
 void test_write_file(const std::string& path, const std::vector<uint8_t>& bytes)

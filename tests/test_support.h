@@ -9,11 +9,14 @@
 // buffer and the panel (no pictures).  Safe to call more than once.
 void test_init_video();
 
-// A fresh, empty temporary directory; the process's working directory is
-// left alone.
+// A fresh, empty temporary directory, removed with all it holds when the
+// test program ends; the process's working directory is left alone.
 std::string test_temp_dir();
 void test_write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> test_read_file(const std::string& path);
+// Writes a 16- or 32-bit little-endian value into b at byte `at`.
+void test_put16(std::vector<uint8_t>& b, size_t at, uint32_t v);
+void test_put32(std::vector<uint8_t>& b, size_t at, uint32_t v);
 
 // One way of breaking a data directory, and the "Problem" line the game
 // must then print (a regular expression for the whole of stderr).
