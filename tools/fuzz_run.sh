@@ -9,6 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${VP_FUZZ_SECONDS:-20}"
+if [ ! -d build/fuzz_seeds ]; then
+    echo "fuzz run: no seeds in build/fuzz_seeds; build the game first (tools/build.sh)" >&2
+    exit 1
+fi
 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVP_FUZZ=ON \
     -DVP_FUZZ_SEEDS="$PWD/build/fuzz_seeds" -DVP_FUZZ_SECONDS="$seconds" >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
