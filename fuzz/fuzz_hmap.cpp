@@ -21,7 +21,8 @@ static constexpr int NB_FUZZ_KEYS = sizeof tab_fuzz_keys / sizeof tab_fuzz_keys[
 // Where the hero may be: his body's columns stay in the map on the right
 // and he never leaves it above or below; the hidden passage's wall walk
 // takes him at most 31 px out on the left.
-static constexpr int HERO_X_MIN = -31, HERO_X_MAX = MAP_W - 1 - 18;
+static constexpr int HERO_BODY_RIGHT = 18; // px from x: his body's last column the map stops
+static constexpr int HERO_X_MIN = -31, HERO_X_MAX = MAP_W - 1 - HERO_BODY_RIGHT;
 static constexpr int HERO_Y_MAX = MAP_H - PLAYER_H;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
