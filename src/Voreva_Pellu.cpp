@@ -169,9 +169,9 @@ bool game_running()
     return exit_game != 1 && flag_gameover != 1;
 }
 
-void run_game(unsigned seed)
+void play_games(void (*after_frame)(long frame))
 {
-    game_startup(seed);
+    long frame = 0; // frames of play, counted across levels and games
     while (exit_game != 1) {
         title_screen();
         if (exit_game == 1) // quit at the title: no game starts
@@ -181,9 +181,18 @@ void run_game(unsigned seed)
             init_level();
             while (level_running()) {
                 game_frame();
+                if (after_frame)
+                    after_frame(frame);
+                frame++;
                 SDL_Delay(FRAME_DELAY_MS);
             }
         }
     }
+}
+
+void run_game(unsigned seed)
+{
+    game_startup(seed);
+    play_games(nullptr);
     std::exit(0);
 }

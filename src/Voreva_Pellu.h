@@ -38,5 +38,9 @@ void game_frame();
 bool level_running();
 // True while the game loop goes on (a game is in progress).
 bool game_running();
-// The whole program: the three loops with the 40 ms sleep.
+// The title, game, level and frame loops with the 40 ms sleep, until the
+// player quits; after_frame (if any) is called with the number of each
+// frame of play once it is shown, counted across levels and games.
+void play_games(void (*after_frame)(long frame));
+// The whole program: start-up, then play_games; exits with status 0.
 void run_game(unsigned seed);

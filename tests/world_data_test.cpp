@@ -332,6 +332,15 @@ TEST(LevelLists, EachLevelHoldsTheKindsAndCountsOfItsList)
     }
 }
 
+// What the creature checks found must hold `expected`; nothing when it is empty.
+static void expect_finding(const std::string& found, const char* expected, const char* what)
+{
+    if (*expected)
+        EXPECT_NE(found.find(expected), std::string::npos) << what << ": got\n" << found;
+    else
+        EXPECT_EQ(found, "") << what;
+}
+
 TEST(CreatureChecks, SwimmersMustKeepTheirWholePathOutOfRock)
 {
     struct Case {
@@ -366,11 +375,7 @@ TEST(CreatureChecks, SwimmersMustKeepTheirWholePathOutOfRock)
     for (const Case& c : cases) {
         CompiledLevel lv = open_water();
         rock(lv, c.x0, c.y0, c.x1, c.y1);
-        const std::string found = all(check_creatures(lv, {c.e}));
-        if (*c.expected)
-            EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ": got\n" << found;
-        else
-            EXPECT_EQ(found, "") << c.what;
+        expect_finding(all(check_creatures(lv, {c.e})), c.expected, c.what);
     }
 }
 
@@ -397,11 +402,7 @@ TEST(CreatureChecks, SittingCreaturesNeedAFloorWhereverTheyWalk)
     for (const Case& c : cases) {
         CompiledLevel lv = open_water();
         rock(lv, c.floor_x0, c.floor_y, c.floor_x1, c.floor_y + 20);
-        const std::string found = all(check_creatures(lv, {c.e}));
-        if (*c.expected)
-            EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ": got\n" << found;
-        else
-            EXPECT_EQ(found, "") << c.what;
+        expect_finding(all(check_creatures(lv, {c.e})), c.expected, c.what);
     }
 }
 
