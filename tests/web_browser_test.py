@@ -2,28 +2,43 @@
 """The game in a browser tab, compared with the desktop build.
 
 Builds the browser version (tools/build_web.sh) from the same sources and
-data as the runner, serves it on 127.0.0.1 with Python's http.server, opens
-it in headless Chromium driven through the DevTools protocol, and checks:
+data as the runner, serves it on 127.0.0.1 with the project's own
+compressing server (web/serve.py), opens it in headless Chromium driven
+through the DevTools protocol, and checks:
 
+  * the whole download, as it comes over the wire, is at most 1.5 MB, and
+    the compressed music decodes to the WAV file's length (a loop with
+    neither a gap nor a cut);
   * the title screen on the canvas is the runner's title screen;
-  * before any key the page's audio waits; a key starts it, and the music
-    plays on a loop;
+  * before any key the page's audio waits; the key that leaves the
+    "press a key" cover starts it, and the music plays on a loop;
   * Left Ctrl starts a game, and frame N of level 1 on the canvas is the
     runner's frame N of the same seed, pixel for pixel: the panel, the
     playfield, the creatures and bubbles, and no magenta left showing
     where a picture is transparent;
-  * with the game held at frame N, the right arrow and Left Alt go down;
+  * with the game held at frame N, the right arrow and Left Alt go down
+    (their default action prevented) while browser shortcuts keep theirs;
     the walk and the jump they start give the runner's frame M of the
     same keys pressed before frame N + 1;
-  * Esc then ends the game, the music stops and the page says so;
-  * the page shows the game three times its size with square pixels.
+  * a hidden page advances no frame, suspends the audio and says it is
+    paused; shown again, the game goes on;
+  * Esc ends the game and its music, the page says so and offers to play
+    again; every key is then the browser's; playing again brings back the
+    title without a reload;
+  * the picture is the largest whole multiple of 320 x 240 device pixels
+    that fits the window, at two window sizes and at a display scaling of
+    1.25, on whole device pixels;
+  * on a phone held sideways (844 x 390, touch), the touch buttons lie
+    beside the picture, and pressing the right button gives the runner's
+    frame of the same walk;
+  * a broken index.wasm shows the error in words, with a way to try again.
 
 Pixels are compared at the desktop display's precision: the desktop game
 runs on a 16-bit display (5 bits red, 6 green, 5 blue) and the browser on
 32-bit canvases, so both sides are cut to 5-6-5 bits before comparing.
 Screenshots of the tab go into --out for people to look at.
 
-Needs Debian's python3-websocket, chromium and emscripten.
+Needs Debian's python3-websocket, chromium, emscripten and opus-tools.
 """
 import argparse
 import base64
@@ -38,13 +53,14 @@ import sys
 import tempfile
 import time
 import urllib.request
+import wave
 import zlib
 
 import websocket
 
 WIDTH, HEIGHT = 320, 240
 PANEL_ROWS = 40
-SCALE = 3
+WIRE_BUDGET = 1500000       # bytes the whole page may take over the wire
 MAGENTA = (255, 0, 255)
 LIFETIME_S = 300            # the server and the browser never outlive this
 PAGE_LOAD_TIMEOUT_S = 90
@@ -54,6 +70,18 @@ LEFT_CTRL = {"windowsVirtualKeyCode": 17, "nativeVirtualKeyCode": 17, "code": "C
 RIGHT_ARROW = {"windowsVirtualKeyCode": 39, "nativeVirtualKeyCode": 39, "code": "ArrowRight", "key": "ArrowRight"}
 LEFT_ALT = {"windowsVirtualKeyCode": 18, "nativeVirtualKeyCode": 18, "code": "AltLeft", "key": "Alt", "location": 1}
 ESCAPE = {"windowsVirtualKeyCode": 27, "nativeVirtualKeyCode": 27, "code": "Escape", "key": "Escape"}
+SPACE = {"windowsVirtualKeyCode": 32, "nativeVirtualKeyCode": 32, "code": "Space", "key": " ", "text": " "}
+# Browser shortcuts whose default action the page must leave alone
+# (modifiers: 2 is Ctrl).  None of them changes anything in a headless tab.
+SHORTCUTS = [
+    ("F11", {"windowsVirtualKeyCode": 122, "nativeVirtualKeyCode": 122, "code": "F11", "key": "F11"}),
+    ("Ctrl+0", {"windowsVirtualKeyCode": 48, "nativeVirtualKeyCode": 48, "code": "Digit0", "key": "0",
+                "modifiers": 2}),
+    ("Tab", {"windowsVirtualKeyCode": 9, "nativeVirtualKeyCode": 9, "code": "Tab", "key": "Tab"}),
+]
+# Window sizes (CSS pixels) and display scalings for the fit.
+FITS = [(1366, 657, 1.0), (1024, 1000, 1.0), (1536, 731, 1.25)]
+PHONE = (844, 390, 3.0)
 
 
 def fail(message):
@@ -148,6 +176,8 @@ class Page:
         self.ws = websocket.create_connection(ws_url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.exceptions = []
+        self.urls = {}   # request id: address
+        self.wire = {}   # address: bytes received over the wire
 
     def call(self, method, **params):
         self.next_id += 1
@@ -158,6 +188,12 @@ class Page:
             if message.get("method") == "Runtime.exceptionThrown":
                 details = message["params"]["exceptionDetails"]
                 self.exceptions.append(details.get("exception", {}).get("description") or details.get("text"))
+            if message.get("method") == "Network.responseReceived":
+                self.urls[message["params"]["requestId"]] = message["params"]["response"]["url"]
+            if message.get("method") == "Network.loadingFinished":
+                request = message["params"]["requestId"]
+                address = self.urls.get(request, request).split("?")[0]
+                self.wire[address] = self.wire.get(address, 0) + int(message["params"]["encodedDataLength"])
             if message.get("id") == my_id:
                 if "error" in message:
                     fail("%s: %s" % (method, message["error"]))
@@ -199,15 +235,74 @@ class Page:
         return base64.b64decode(data)
 
     def screenshot(self, path):
-        box = self.evaluate("JSON.stringify(Module.canvas.getBoundingClientRect())")
-        r = json.loads(box)
-        shot = self.call("Page.captureScreenshot", format="png",
-                         clip={"x": r["x"], "y": r["y"], "width": r["width"], "height": r["height"], "scale": 1})
+        """The whole tab, as the player sees it."""
+        shot = self.call("Page.captureScreenshot", format="png")
         with open(path, "wb") as f:
             f.write(base64.b64decode(shot["data"]))
 
+    def shown(self, cover):
+        return self.evaluate("document.getElementById('%s').classList.contains('shown')" % cover)
+
+    def wait_shown(self, cover, timeout):
+        end = time.time() + timeout
+        while time.time() < end:
+            if self.shown(cover):
+                return
+            time.sleep(0.1)
+        fail("the page does not show '%s' within %d s" % (cover, timeout))
+
+    def rect(self, selector):
+        return json.loads(self.evaluate("JSON.stringify(document.querySelector('%s').getBoundingClientRect())"
+                                        % selector))
+
+    def touch(self, selector, down):
+        r = self.rect(selector)
+        points = [{"x": r["x"] + r["width"] / 2, "y": r["y"] + r["height"] / 2}] if down else []
+        self.call("Input.dispatchTouchEvent", type="touchStart" if down else "touchEnd", touchPoints=points)
+
+    def hide(self):
+        """Hides the tab the way a player does: another tab in front of it."""
+        self.other_tab = self.call("Target.createTarget", url="about:blank")["targetId"]
+        end = time.time() + 10
+        while self.evaluate("document.visibilityState") != "hidden" and time.time() < end:
+            time.sleep(0.1)
+
+    def show(self):
+        self.call("Target.closeTarget", targetId=self.other_tab)
+        self.call("Target.activateTarget", targetId=self.call("Target.getTargetInfo")["targetInfo"]["targetId"])
+        end = time.time() + 10
+        while self.evaluate("document.visibilityState") != "visible" and time.time() < end:
+            time.sleep(0.1)
+
+    def open(self, url):
+        self.call("Page.navigate", url=url)
+        end = time.time() + 30
+        while time.time() < end:
+            if self.evaluate("location.href") == url and self.evaluate("document.readyState") == "complete":
+                return
+            time.sleep(0.1)
+        fail("the page at %s did not load" % url)
+
     def key(self, key, down):
         self.call("Input.dispatchKeyEvent", type="rawKeyDown" if down else "keyUp", **key)
+
+    def watch_keys(self):
+        """From now on the page notes, for each key-down, whether its
+        default action was prevented (seen last, after the page's own
+        listeners)."""
+        self.evaluate("""window.vpKeys = [];
+            window.addEventListener('keydown', function(e) { vpKeys.push(e.defaultPrevented); })""")
+
+    def last_key_prevented(self):
+        return self.evaluate("vpKeys.length ? vpKeys[vpKeys.length - 1] : null")
+
+    def tap(self, key):
+        """Presses and lets go a key; True when the page prevented the
+        default action of its key-down."""
+        self.key(key, True)
+        self.key(key, False)
+        return self.last_key_prevented()
+
 
 
 def start(command, ready_pattern, log_path):
@@ -236,12 +331,62 @@ def stop(process):
             os.killpg(process.pid, signal.SIGKILL)
 
 
+def run_desktop(args, out, name, script_lines, frames, saves, title=None):
+    """Plays a key script with the runner; returns the paths of the saved frames."""
+    script = os.path.join(out, name + ".vps")
+    with open(script, "w") as f:
+        f.write("".join(line + "\n" for line in script_lines))
+    pictures = os.path.join(out, name)
+    os.makedirs(pictures, exist_ok=True)
+    command = [args.vp_run, "--data", args.data, "--seed", str(args.seed), "--script", script,
+               "--frames", str(frames), "--save", ",".join(str(n) for n in saves), "--out", pictures]
+    if title:
+        command += ["--title", title]
+    run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                         env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
+    if run.returncode != 0:
+        print(run.stdout)
+        fail("vp_run failed")
+    if "level=1 " not in run.stdout:
+        fail("frame %d is not in level 1 on the desktop: %s" % (frames - 1, run.stdout))
+    return [os.path.join(pictures, "frame_%05d.png" % n) for n in saves]
+
+
+def wav_seconds(path):
+    with wave.open(path) as w:
+        return w.getnframes() / w.getframerate()
+
+
+def check_fit(page, width, height, scaling):
+    """The picture at one window size: the largest whole multiple of the
+    game's size in device pixels, starting on a whole device pixel."""
+    page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scaling,
+              mobile=False)
+    time.sleep(0.3)
+    r = page.rect("#canvas")
+    scale = int(min(width * scaling // WIDTH, height * scaling // HEIGHT))
+    got = (round(r["width"] * scaling, 3), round(r["height"] * scaling, 3))
+    problems = []
+    if got != (WIDTH * scale, HEIGHT * scale):
+        problems.append("window %dx%d at %g: the picture is %gx%g device pixels, not %dx%d"
+                        % (width, height, scaling, got[0], got[1], WIDTH * scale, HEIGHT * scale))
+    for edge in ("x", "y"):
+        at = r[edge] * scaling
+        if abs(at - round(at)) > 0.01:
+            problems.append("window %dx%d at %g: the picture's %s edge is at %g device pixels"
+                            % (width, height, scaling, edge, at))
+    if r["y"] + r["height"] > height + 0.01 or r["x"] + r["width"] > width + 0.01:
+        problems.append("window %dx%d at %g: the picture %s leaves the window" % (width, height, scaling, r))
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build-script", required=True, help="tools/build_web.sh")
     ap.add_argument("--vp-run", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True, help="where the web build and the pictures go")
+    ap.add_argument("--site", help="a web build already made: take it instead of building one")
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--frame", type=int, default=190, help="frame of level 1 to compare")
@@ -250,68 +395,93 @@ def main():
     args = ap.parse_args()
 
     out = os.path.abspath(args.out)
-    web = os.path.join(out, "site")
     os.makedirs(out, exist_ok=True)
     started = time.time()
-    build = subprocess.run([args.build_script, "--no-install", "--data", args.data, "--out", web],
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    if build.returncode != 0:
-        print(build.stdout)
-        fail("the web build failed")
-    print("web build: %.0f s" % (time.time() - started))
+    web = os.path.abspath(args.site) if args.site else os.path.join(out, "site")
+    if not args.site:
+        build = subprocess.run([args.build_script, "--no-install", "--data", args.data, "--out", web],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        if build.returncode != 0:
+            print(build.stdout)
+            fail("the web build failed")
+        print("web build: %.0f s" % (time.time() - started))
+    serve_script = os.path.join(os.path.dirname(os.path.abspath(args.build_script)), "..", "web", "serve.py")
+
+    # A copy of the page whose game file is broken.
+    broken = os.path.join(out, "broken")
+    shutil.rmtree(broken, ignore_errors=True)
+    shutil.copytree(web, broken)
+    with open(os.path.join(broken, "index.wasm"), "wb") as f:
+        f.write(b"\0asm this is no game")
+    os.remove(os.path.join(broken, "index.wasm.gz"))
 
     desktop_title = os.path.join(out, "desktop_title.png")
-    script = os.path.join(out, "keys.vps")
-    with open(script, "w") as f:
-        f.write("0 down LCTRL\n%d down RIGHT\n%d down LALT\n" % (args.frame + 1, args.frame + 1))
-    run = subprocess.run([args.vp_run, "--data", args.data, "--seed", str(args.seed), "--script", script,
-                          "--frames", str(args.keys_frame + 1), "--save", "%d,%d" % (args.frame, args.keys_frame),
-                          "--out", out, "--title", desktop_title],
-                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                         env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
-    if run.returncode != 0:
-        print(run.stdout)
-        fail("vp_run failed")
-    if "level=1 " not in run.stdout:
-        fail("frame %d is not in level 1 on the desktop: %s" % (args.keys_frame, run.stdout))
-    desktop_frame = os.path.join(out, "frame_%05d.png" % args.frame)
-    desktop_keys_frame = os.path.join(out, "frame_%05d.png" % args.keys_frame)
+    desktop_frame, desktop_keys_frame = run_desktop(
+        args, out, "keys", ["0 down LCTRL", "%d down RIGHT" % (args.frame + 1), "%d down LALT" % (args.frame + 1)],
+        args.keys_frame + 1, (args.frame, args.keys_frame), desktop_title)
+    _, desktop_walk_frame = run_desktop(args, out, "walk", ["0 down LCTRL", "%d down RIGHT" % (args.frame + 1)],
+                                        args.keys_frame + 1, (args.frame, args.keys_frame))
 
     server = browser = None
     profile = tempfile.mkdtemp(prefix="vp-chromium-")
     try:
-        server, match = start(["/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                               "--directory", web], r"port (\d+)", os.path.join(out, "server.log"))
-        port = int(match.group(1))
-        url = "http://127.0.0.1:%d/index.html?seed=%d&stop=%d" % (port, args.seed, args.frame)
+        server, match = start(["/usr/bin/python3", "-u", serve_script, web, "--port", "0"],
+                              r"http://127\.0\.0\.1:(\d+)/", os.path.join(out, "server.log"))
+        site = "http://127.0.0.1:%d/" % int(match.group(1))
+        broken_server, match = start(["/usr/bin/python3", "-u", serve_script, broken, "--port", "0"],
+                                     r"http://127\.0\.0\.1:(\d+)/", os.path.join(out, "broken_server.log"))
+        broken_site = "http://127.0.0.1:%d/" % int(match.group(1))
         # Desktop Chromium's rule: no sound before the player presses a key or clicks.
         browser, match = start([args.chromium, "--headless", "--no-sandbox", "--disable-gpu",
                                 "--no-first-run", "--disable-extensions", "--mute-audio",
                                 "--autoplay-policy=document-user-activation-required", "--user-data-dir=" + profile,
                                 "--remote-debugging-port=0", "--remote-allow-origins=*",
-                                "--window-size=1200,1000", url],
+                                "--window-size=1200,1000", "about:blank"],
                                r"DevTools listening on ws://127\.0\.0\.1:(\d+)/", os.path.join(out, "chromium.log"))
         devtools = int(match.group(1))
         page_ws = None
         end = time.time() + 30
         while page_ws is None and time.time() < end:
             targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % devtools))
-            page_ws = next((t["webSocketDebuggerUrl"] for t in targets
-                            if t.get("type") == "page" and t.get("url", "").startswith(url.split("?")[0])), None)
+            page_ws = next((t["webSocketDebuggerUrl"] for t in targets if t.get("type") == "page"), None)
             time.sleep(0.2)
         if page_ws is None:
-            fail("Chromium opened no page for " + url)
+            fail("Chromium opened no page")
         page = Page(page_ws)
         page.call("Runtime.enable")
         page.call("Page.enable")
+        page.call("Network.enable")
+        page.call("Network.setCacheDisabled", cacheDisabled=True)
 
         problems = []
+        url = "%sindex.html?seed=%d&stop=%d" % (site, args.seed, args.frame)
+        page.open(url)
+        page.wait_shown("start", PAGE_LOAD_TIMEOUT_S)
         state = page.wait_for("title screen", lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
-        time.sleep(0.2)  # the title picture is drawn before the wait begins; let the page paint
-        page.screenshot(os.path.join(out, "browser_title.png"))
+        wire = sum(page.wire.values())
+        print("the page took %d bytes over the wire: %s" % (wire, page.wire))
+        if wire > WIRE_BUDGET:
+            problems.append("the page takes %d bytes over the wire, over %d" % (wire, WIRE_BUDGET))
+        page.screenshot(os.path.join(out, "browser_start.png"))
         problems += compare("title screen", page.canvas_rgba(), desktop_title)
         if state["audioContext"] != "suspended":
             problems.append("audio is '%s' before any key; it should wait for one" % state["audioContext"])
+
+        # The key that leaves the cover is the player's own: sound may start.
+        page.watch_keys()
+        page.tap(SPACE)
+        if page.shown("start"):
+            problems.append("a key does not leave the 'press a key' cover")
+        state = page.wait_for("running audio", lambda s: s["audioContext"] == "running", 10)
+        time.sleep(0.5)
+        later = page.wait_for("music decoded", lambda s: s["musicStarted"], 20)
+        if later["audioTime"] <= state["audioTime"]:
+            problems.append("audio does not run after a key: %s, then %s" % (state, later))
+        if not (later["musicStarted"] and later["musicLooping"]):
+            problems.append("the music is not playing on a loop: %s" % later)
+        music = wav_seconds(os.path.join(args.data, "VorevaPellu.wav"))
+        if abs(later["musicSeconds"] - music) > 0.002:
+            problems.append("the music decodes to %.4f s; the WAV file lasts %.4f s" % (later["musicSeconds"], music))
 
         page.key(LEFT_CTRL, True)
         page.key(LEFT_CTRL, False)
@@ -323,54 +493,108 @@ def main():
               % (args.frame + 1, took, (args.frame + 1) / took))
         page.screenshot(os.path.join(out, "browser_frame_%05d.png" % args.frame))
         problems += compare("frame %d" % args.frame, page.canvas_rgba(), desktop_frame)
-        # Chromium lets no modifier key (Ctrl, Alt) start sound: the first
-        # other key does.  The game is held: the keys wait for its next frame.
-        print("audio after Left Ctrl: %s" % state["audioContext"])
-        page.key(RIGHT_ARROW, True)
-        page.key(LEFT_ALT, True)
-        state = page.wait_for("running audio", lambda s: s["audioContext"] != "suspended", 10)
-        time.sleep(0.5)
-        later = page.state()
-        if state["audioContext"] != "running" or later["audioTime"] <= state["audioTime"]:
-            problems.append("audio does not run after a key: %s, then %s" % (state, later))
-        if not (later["musicStarted"] and later["musicLooping"]):
-            problems.append("the music is not playing on a loop: %s" % later)
 
+        # The game is held: the keys wait for its next frame.  Shortcuts
+        # pressed meanwhile are the browser's, and the game never sees them.
+        for name, key in SHORTCUTS:
+            if page.tap(key) is not False:
+                problems.append("the page prevents %s during play" % name)
+        page.key(RIGHT_ARROW, True)
+        right_prevented = page.last_key_prevented()
+        page.key(LEFT_ALT, True)
+        if not (right_prevented and page.last_key_prevented()):
+            problems.append("the page lets the browser act on the game's own keys (right arrow, Left Alt)")
         page.evaluate("Module.vpContinue(%d)" % args.keys_frame)
         page.wait_for("frame %d" % args.keys_frame, lambda s: s["stopped"] == args.keys_frame, 60)
-        page.screenshot(os.path.join(out, "browser_frame_%05d.png" % args.keys_frame))
         problems += compare("frame %d, walking and jumping" % args.keys_frame, page.canvas_rgba(), desktop_keys_frame)
+        page.key(RIGHT_ARROW, False)
+        page.key(LEFT_ALT, False)
+
+        # Hidden, the page holds the game and its sound, and says so.
+        page.evaluate("Module.vpContinue(-1)")
+        page.wait_for("play going on", lambda s: s["frame"] > args.keys_frame + 2, 10)
+        holds = page.state()["framesHeld"]
+        page.hide()
+        # The frame under way when the tab went away may still be shown.
+        held = page.wait_for("the game held", lambda s: s["paused"] and s["framesHeld"] > holds, 5)
+        time.sleep(1.5)
+        still = page.state()
+        page.screenshot(os.path.join(out, "browser_paused.png"))
+        if still["frame"] != held["frame"] or not still["paused"]:
+            problems.append("a hidden page plays on: frame %d, then %d 1.5 s later" % (held["frame"], still["frame"]))
+        if still["audioContext"] != "suspended":
+            problems.append("a hidden page's audio is %s" % still["audioContext"])
+        if not page.shown("paused"):
+            problems.append("a hidden page does not say it is paused")
+        page.show()
+        page.wait_for("play after the pause", lambda s: s["frame"] > still["frame"] + 2, 10)
 
         # Esc quits, as on the desktop: the game ends and its sound with it.
         page.key(ESCAPE, True)
         page.key(ESCAPE, False)
-        page.evaluate("Module.vpContinue(-1)")
-        status_line = "document.getElementById('status').textContent"
-        end = time.time() + 10
-        while time.time() < end and "closed" not in page.evaluate(status_line):
-            time.sleep(0.1)
+        page.wait_shown("ended", 10)
         state = page.state()
-        if "closed" not in page.evaluate(status_line) or state["musicStarted"]:
-            problems.append("Esc did not end the game and its music: page says '%s', %s"
-                            % (page.evaluate(status_line), state))
+        page.screenshot(os.path.join(out, "browser_ended.png"))
+        if state["musicStarted"]:
+            problems.append("Esc did not end the music: %s" % state)
+        if page.tap(RIGHT_ARROW) is not False:
+            problems.append("after the game the page still takes the right arrow from the browser")
+        page.evaluate("document.getElementById('again').click()")
+        page.wait_for("the title again", lambda s: s["waiting"] and not s["ended"], 10)
+        problems += compare("title screen after playing again", page.canvas_rgba(), desktop_title)
 
-        layout = json.loads(page.evaluate("""JSON.stringify({
-            w: Module.canvas.clientWidth, h: Module.canvas.clientHeight,
-            rendering: getComputedStyle(Module.canvas).imageRendering})"""))
-        if (layout["w"], layout["h"]) != (WIDTH * SCALE, HEIGHT * SCALE) or layout["rendering"] != "pixelated":
-            problems.append("the canvas is shown as %s, not %dx%d pixelated" % (layout, WIDTH * SCALE, HEIGHT * SCALE))
-        if page.exceptions:
-            problems.append("the page threw: %s" % page.exceptions)
+        for width, height, scaling in FITS:
+            problems += check_fit(page, width, height, scaling)
+            if (width, height, scaling) == FITS[0]:
+                page.screenshot(os.path.join(out, "browser_laptop.png"))
+
+        # A phone held sideways: touch buttons beside the picture, and the
+        # right button walks as the right arrow does.
+        width, height, scaling = PHONE
+        page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scaling,
+                  mobile=True)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        page.open("%sindex.html?seed=%d&stop=%d" % (site, args.seed, args.frame))
+        page.wait_for("title screen on the phone", lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
+        picture = page.rect("#canvas")
+        for button in ("left", "right", "jump", "start", "restart"):
+            r = page.rect('[data-key="%s"]' % button)
+            overlaps = r["x"] < picture["x"] + picture["width"] and picture["x"] < r["x"] + r["width"]
+            if r["width"] == 0 or overlaps or r["y"] + r["height"] > height or r["x"] + r["width"] > width:
+                problems.append("on the phone the %s button %s is not beside the picture %s" % (button, r, picture))
+        page.touch('[data-key="start"]', True)
+        page.touch('[data-key="start"]', False)
+        page.wait_for("frame %d on the phone" % args.frame, lambda s: s["stopped"] == args.frame, 60)
+        problems += compare("frame %d on the phone" % args.frame, page.canvas_rgba(), desktop_frame)
+        page.touch('[data-key="right"]', True)
+        page.evaluate("Module.vpContinue(%d)" % args.keys_frame)
+        page.wait_for("frame %d on the phone" % args.keys_frame, lambda s: s["stopped"] == args.keys_frame, 60)
+        page.screenshot(os.path.join(out, "browser_phone.png"))
+        problems += compare("frame %d on the phone, walking" % args.keys_frame, page.canvas_rgba(), desktop_walk_frame)
+        page.touch('[data-key="right"]', False)
+        page.call("Emulation.setTouchEmulationEnabled", enabled=False)
+        page.call("Emulation.clearDeviceMetricsOverride")
+
+        # A broken game file: the page says so in words, and offers to try again.
+        page.exceptions = []
+        page.open(broken_site + "index.html")
+        page.wait_shown("error", 30)
+        text = page.evaluate("document.getElementById('error').innerText")
+        page.screenshot(os.path.join(out, "browser_error.png"))
+        if "index.wasm" not in text and "CompileError" not in text or "Try again" not in text:
+            problems.append("a broken index.wasm shows: %r" % text)
+        page.exceptions = []
 
         for p in problems:
             print("FAIL: " + p)
         if problems:
             sys.exit(1)
-        print("browser matches the desktop: title, frames %d and %d (seed %d); %.0f s in all"
+        print("browser matches the desktop: title, frames %d and %d (seed %d), and behaves; %.0f s in all"
               % (args.frame, args.keys_frame, args.seed, time.time() - started))
     finally:
         stop(browser)
         stop(server)
+        stop(locals().get("broken_server"))
         shutil.rmtree(profile, ignore_errors=True)
 
 

@@ -4,6 +4,13 @@
 # (default build-web/) that any web server can serve:
 #   index.html  the page          index.wasm  the game
 #   index.js    its loader        index.data  the data files
+# and beside each its gzip-compressed copy (NAME.gz), for a server that
+# sends those to browsers that take them (web/serve.py does).
+#
+# The data package carries the music as music.ogg (Opus in Ogg, encoded
+# here from the data compiler's VorevaPellu.wav) instead of the WAV file:
+# at a bit rate chosen from the music's length, so that a longer loop
+# still keeps the page's download small.
 #
 # usage: tools/build_web.sh [--data DIR] [--out DIR] [--no-install]
 #   --data DIR     take the data files from DIR (default: compile them with
@@ -30,6 +37,7 @@ if [ "$install" = 1 ]; then
     tools/install_deps.sh
 fi
 command -v em++ >/dev/null || { echo "build_web: em++ not found (Debian package emscripten)" >&2; exit 1; }
+command -v opusenc >/dev/null || { echo "build_web: opusenc not found (Debian package opus-tools)" >&2; exit 1; }
 # Debian's emscripten finds its node modules only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
@@ -42,7 +50,7 @@ fi
 preload=()
 for f in menu.bmp panel.bmp fin_pic.bmp sprites.bmp blocks.bmp font3.bmp sprites.idx sprites.seq \
          map1 map2 map3 map4 map5 hmap1 hmap2 hmap3 hmap4 hmap5 \
-         VorevaPellu.wav bonus.wav collision.wav jump.wav pop.wav; do
+         bonus.wav collision.wav jump.wav pop.wav; do
     [ -f "$data/$f" ] || { echo "build_web: $data/$f is missing" >&2; exit 1; }
     preload+=(--preload-file "$data/$f@/$f") # the game reads them from its current directory, /
 done
@@ -52,17 +60,37 @@ mapfile -t sources < <(sed -n '/^add_library(vpcore STATIC/,/)/p' CMakeLists.txt
 [ ${#sources[@]} -gt 0 ] || { echo "build_web: no vpcore sources found in CMakeLists.txt" >&2; exit 1; }
 
 mkdir -p "$out"
-rm -f "$out"/index.html "$out"/index.js "$out"/index.wasm "$out"/index.data
-# ASYNCIFY lets SDL_Delay and the title's wait hand the tab back to the
-# browser.  EXIT_RUNTIME: quitting runs the game's atexit(SDL_Quit), which
-# stops the music, and tells the page.  STB_IMAGE: the browser's SDL
+rm -f "$out"/index.* "$out"/music.ogg
+
+# The music: Opus at 64 kbit/s, or less when the loop is so long that it
+# would pass MUSIC_BUDGET bytes; never under 24 kbit/s.
+MUSIC_BUDGET=800000
+[ -f "$data/VorevaPellu.wav" ] || { echo "build_web: $data/VorevaPellu.wav is missing" >&2; exit 1; }
+seconds=$(python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); print(w.getnframes() / w.getframerate())' \
+          "$data/VorevaPellu.wav")
+kbps=$(python3 -c 'import sys; print(max(24, min(64, int(int(sys.argv[1]) * 8 / 1000 / float(sys.argv[2])))))' \
+       "$MUSIC_BUDGET" "$seconds")
+music_dir=$(mktemp -d)
+trap 'rm -rf "$music_dir"' EXIT
+opusenc --quiet --music --bitrate "$kbps" "$data/VorevaPellu.wav" "$music_dir/music.ogg"
+echo "build_web: music ${seconds} s, Opus ${kbps} kbit/s, $(stat -c %s "$music_dir/music.ogg") bytes"
+preload+=(--preload-file "$music_dir/music.ogg@/music.ogg")
+# ASYNCIFY lets SDL_Delay, the title's wait and the page's holds (the
+# imports listed) hand the tab back to the browser.  EXIT_RUNTIME: a game
+# that ends on an error runs its atexit(SDL_Quit), which stops the music,
+# and tells the page.  STB_IMAGE: the browser's SDL
 # decodes a picture from bytes in memory only with it.  MINIFY_HTML=0:
 # this emscripten's HTML minifier crashes at -O2.
 em++ -std=c++17 -O2 -Wall -Wextra -Isrc -Iweb \
     "${sources[@]}" web/web_main.cpp web/web_layer.cpp web/glibc_rand.cpp \
-    -sASYNCIFY -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME -sSTB_IMAGE -sMINIFY_HTML=0 \
+    -sASYNCIFY -sASYNCIFY_IMPORTS=SDL_WaitEvent,vp_web_frame_shown,vp_web_wait_play_again \
+    -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME -sSTB_IMAGE -sMINIFY_HTML=0 \
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free \
     --js-library web/sdl_web.js --shell-file web/shell.html \
     "${preload[@]}" \
     -o "$out/index.html"
-echo "build_web: wrote $out (serve it with: python3 -m http.server -d $out)"
+# The compressed copies a server sends to browsers that take gzip.
+for f in index.html index.js index.wasm index.data; do
+    gzip -9 -n -c "$out/$f" > "$out/$f.gz"
+done
+echo "build_web: wrote $out (serve it with: python3 web/serve.py $out)"

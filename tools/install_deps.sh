@@ -8,7 +8,7 @@ packages=(build-essential cmake pkg-config
           libgtest-dev libbenchmark-dev
           xvfb xauth xdotool imagemagick)   # the real-window test
 
-packages+=(emscripten chromium python3-websocket)   # the browser version and its test
+packages+=(emscripten chromium python3-websocket opus-tools)   # the browser version (its music encoder) and its test
 
 packages+=(clang-14 libclang-rt-14-dev)   # the loaders' fuzzers (libFuzzer)
 

@@ -1,32 +1,19 @@
-// web_layer.cpp -- the browser's side of the game: the one SDL call the
-// browser's SDL lacks, the desktop's rand(), and the calls that tell the
-// page where the game is.  The drawing side is in sdl_web.js.
+// web_layer.cpp -- the browser's side of the game: the desktop's rand(),
+// and the calls that tell the page where the game is and wait on it.
+// The drawing side, the waits themselves and SDL_WaitEvent are in
+// sdl_web.js.
 #include "web_layer.h"
 
 #include "glibc_rand.h"
 
-#include <SDL.h>
-#include <emscripten.h>
-
-static constexpr int WAIT_POLL_MS = 20; // how often a waiting game looks for a key or the page
+#include <cstdlib>
 
 extern "C" {
 // In sdl_web.js.
 int vp_web_option(const char* name, int fallback);
-int vp_web_frame(int frame);
-int vp_web_holding();
-void vp_web_waiting(int waiting);
-
-// The browser's SDL has no SDL_WaitEvent: poll, sleeping between looks,
-// so the page stays alive while the title screen waits for its key.
-int SDL_WaitEvent(SDL_Event* event)
-{
-    vp_web_waiting(1);
-    while (!SDL_PollEvent(event))
-        emscripten_sleep(WAIT_POLL_MS);
-    vp_web_waiting(0);
-    return 1;
-}
+void vp_web_frame_shown(int frame);
+void vp_web_wait_play_again();
+char* vp_web_music_file();
 
 // The browser's C library draws another sequence from the same seed.
 void srand(unsigned seed) { glibc_srand(seed); }
@@ -40,7 +27,20 @@ long web_option(const char* name, long fallback)
 
 void web_frame_shown(long frame)
 {
-    if (vp_web_frame(int(frame)))
-        while (vp_web_holding())
-            emscripten_sleep(WAIT_POLL_MS);
+    vp_web_frame_shown(int(frame));
+}
+
+void web_wait_play_again()
+{
+    vp_web_wait_play_again();
+}
+
+Mix_Music* web_load_music()
+{
+    char* name = vp_web_music_file();
+    // The browser's mixer hands the bytes to the page's audio engine, which
+    // tells the format from the bytes themselves.
+    Mix_Music* music = name[0] ? Mix_LoadMUS(name) : nullptr;
+    std::free(name);
+    return music;
 }
