@@ -6,6 +6,7 @@
 
 #include "bulles.h"
 #include "controls.h"
+#include "desktop.h"
 #include "entities.h"
 #include "game.h"
 #include "gfx.h"
@@ -34,6 +35,7 @@ static constexpr int START_LIVES = 3;
 void game_startup(unsigned seed)
 {
     std::srand(seed);
+    desktop_before_sdl();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) // no game at all: say so, and fail
         ComplainAndExit(nullptr, false);
     std::atexit(SDL_Quit);
@@ -45,6 +47,7 @@ void game_startup(unsigned seed)
         jouer_musique(VorevaPellu_musique);
     }
     std::fflush(stdout);
+    init_desktop(); // before the first video mode: the window's scale, name and icon
     init_gfx();
     exit_game = 0;
 }
@@ -59,6 +62,7 @@ void title_screen()
         std::fprintf(stderr, "Impossible de charger le mode vidéo : %s\n", SDL_GetError());
         std::exit(1);
     }
+    desktop_video_mode();
     // Shown as it is: no conversion, no colour key; a missing or broken
     // picture leaves the display as it was, and the wait still happens.
     char why[200];
@@ -73,6 +77,10 @@ void title_screen()
     SDL_Event event;
     while (!done && SDL_WaitEvent(&event)) {
         translate_event(event); // a gamepad's start button arrives as the start key
+        if (desktop_event(event, false)) { // F11, M, focus: the title is shown again
+            SDL_Flip(screen);
+            continue;
+        }
         // Closing the window, SIGTERM or ESC here quits, as during play.
         const bool quit = event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
         if (quit)
@@ -159,6 +167,17 @@ void game_frame()
     flip();
 }
 
+bool level_tick()
+{
+    if (flag_pause != 0) {
+        process_controls(); // ESC, closing the window, P, M, F11, the focus
+        if (desktop_paused())
+            return false;
+    }
+    game_frame();
+    return true;
+}
+
 bool level_running()
 {
     return exit_game != 1 && next_level != 1 && flag_restart != 1;
@@ -180,10 +199,11 @@ void play_games(void (*after_frame)(long frame))
         while (game_running()) {
             init_level();
             while (level_running()) {
-                game_frame();
-                if (after_frame)
-                    after_frame(frame);
-                frame++;
+                if (level_tick()) {
+                    if (after_frame)
+                        after_frame(frame);
+                    frame++;
+                }
                 SDL_Delay(FRAME_DELAY_MS);
             }
         }
@@ -192,6 +212,7 @@ void play_games(void (*after_frame)(long frame))
 
 void run_game(unsigned seed)
 {
+    flag_manners = 1; // the desktop program: pause, mute, full screen, its window's name
     game_startup(seed);
     play_games(nullptr);
     std::exit(0);

@@ -34,6 +34,10 @@ void new_game();
 void init_level();
 // One frame of play, ending with flip(); no delay.
 void game_frame();
+// One turn of the level loop: a frame of play, or while the desktop
+// program is paused only its events and the paused picture.  True when
+// a frame of play was made and shown.
+bool level_tick();
 // True while the level loop goes on.
 bool level_running();
 // True while the game loop goes on (a game is in progress).
@@ -42,5 +46,6 @@ bool game_running();
 // player quits; after_frame (if any) is called with the number of each
 // frame of play once it is shown, counted across levels and games.
 void play_games(void (*after_frame)(long frame));
-// The whole program: start-up, then play_games; exits with status 0.
+// The whole program, with the desktop's manners (desktop.h): start-up,
+// then play_games; exits with status 0.
 void run_game(unsigned seed);

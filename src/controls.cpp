@@ -1,8 +1,9 @@
 // controls.cpp -- keyboard, gamepad and quit events turned into held-key bits.
 #include "controls.h"
 
+#include "desktop.h"
+
 #include <cstdlib>
-#include <cstring>
 
 uint32_t ctrl_player;
 uint8_t exit_game;
@@ -53,12 +54,13 @@ struct PadButtonKey {
     Uint8 button;
     SDLKey key;
 };
-constexpr int PAD_BUTTON_KEY_COUNT = 4;
+constexpr int PAD_BUTTON_KEY_COUNT = 5;
 constexpr PadButtonKey PAD_BUTTON_KEYS[PAD_BUTTON_KEY_COUNT] = {
     {PAD_A, SDLK_LALT},          // jump, leave a message screen
     {PAD_B, SDLK_LCTRL},         // start a game at the title screen
     {PAD_BACK, SDLK_ESCAPE},     // quit
     {PAD_START, SDLK_BACKSPACE}, // start the level again
+    {PAD_Y, SDLK_p},             // pause (the desktop program only)
 };
 static_assert(sizeof PAD_BUTTON_KEYS / sizeof PAD_BUTTON_KEYS[0] == PAD_BUTTON_KEY_COUNT,
               "one key per mapped button");
@@ -73,7 +75,6 @@ uint32_t pad_dir; // the directions the pad's key events hold now
 
 bool pad_tried;
 SDL_Joystick* pad;
-bool want_fullscreen;
 // The second key event of a pad move that stands for two; it must be
 // handled right after the first, before any later event.
 SDL_Event pad_pending;
@@ -84,20 +85,11 @@ void open_gamepad()
     pad_tried = true;
     // The Xbox layout whatever the pad; a setting of the player's own wins.
     setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
-    const char* fs = std::getenv("VOREVA_PELLU_FULLSCREEN");
-    want_fullscreen = fs && std::strcmp(fs, "1") == 0;
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0 || SDL_NumJoysticks() < 1)
         return;
     pad = SDL_JoystickOpen(0);
     if (pad) // SDL sends events only of opened pads: all events below are its
         SDL_JoystickEventState(SDL_ENABLE);
-}
-
-void keep_fullscreen()
-{
-    SDL_Surface* screen = SDL_GetVideoSurface();
-    if (screen && !(screen->flags & SDL_FULLSCREEN))
-        SDL_WM_ToggleFullScreen(screen);
 }
 
 SDLKey direction_key(uint32_t dir)
@@ -202,8 +194,6 @@ void translate_event(SDL_Event& event)
     if (!pad_tried)
         open_gamepad();
     pad_has_pending = false; // one not taken is dropped (see controls.h)
-    if (want_fullscreen)
-        keep_fullscreen(); // the title screen sets a windowed mode anew each time
 
     switch (event.type) {
     case SDL_JOYBUTTONDOWN:
@@ -224,6 +214,8 @@ void translate_event(SDL_Event& event)
 
 static void handle_event(const SDL_Event& event)
 {
+    if (desktop_event(event, true)) // pause, mute, full screen
+        return;
     switch (event.type) {
     case SDL_QUIT:
         exit_game = 1;
@@ -231,7 +223,7 @@ static void handle_event(const SDL_Event& event)
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_ESCAPE)
             exit_game = 1;
-        else
+        else if (flag_pause == 0) // while paused a key waits; letting go still counts
             process_key_down(event.key.keysym.sym);
         break;
     case SDL_KEYUP:

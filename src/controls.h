@@ -28,6 +28,7 @@ void process_key_up(int key);
 enum PadButton {
     PAD_A = 0,
     PAD_B = 1,
+    PAD_Y = 3,
     PAD_BACK = 4,
     PAD_START = 6,
     PAD_DPAD_LEFT = 13,
@@ -41,8 +42,7 @@ constexpr Sint16 PAD_STICK_CENTRED = 8000; // back within this it stops
 // for (left unchanged when it stands for none).  When a pad move stands for
 // two key events (the d-pad rocked from left to right), the second waits
 // for take_pending_key().  Keys, quit and other events pass unchanged.
-// The first call opens the pad, and every call puts the window back in
-// full screen when VOREVA_PELLU_FULLSCREEN=1 asked for it.
+// The first call opens the pad.
 void translate_event(SDL_Event& event);
 // The second key event of the last pad move, once; false when there is none.
 // A second one not taken before the next translate_event() is dropped (only

@@ -28,7 +28,6 @@ static constexpr int FONT8_PER_ROW = 40;  // glyphs a row of font3.bmp
 static constexpr int FONT8_ROWS = 3;      // glyph rows the texts reach
 static constexpr int TILESET_W = 320;     // pixels, 20 columns of tiles
 static constexpr int TILESET_H = 400;     // pixels, 25 rows of tiles
-static constexpr int BIGFONT_ADVANCE = 16; // pixels
 static constexpr int BIGFONT_FIRST = 32;  // tab_big_font[c - 32]
 static constexpr int BIGFONT_LAST = 122;
 static constexpr uint8_t NO_GLYPH = 255;
@@ -133,6 +132,7 @@ const sPictureNeed tab_pictures[NB_PICTURES] = {
     {"blocks.bmp", TILESET_W, TILESET_H, TILESET_W, TILESET_H},  // tile numbers count down its columns
     {"font3.bmp", FONT8_PER_ROW * FONT8_SIZE, FONT8_ROWS * FONT8_SIZE, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
     {"menu.bmp", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
+    {"icon.bmp", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE}, // the window's icon, desktop program only
 };
 static_assert(sizeof tab_pictures / sizeof tab_pictures[0] == NB_PICTURES, "one entry per picture");
 static constexpr sPictureNeed ANY_PICTURE = {"", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE};
@@ -407,16 +407,24 @@ void draw_sprite(int x, int y, unsigned short sprite)
     SDL_BlitSurface(pic_sprites, &src, buffer, &dst);
 }
 
-void print_bigfont(int x, int y, const char* text)
+void print_bigfont_on(SDL_Surface* dst, int x, int y, const char* text)
 {
     for (; *text; text++, x += BIGFONT_ADVANCE) {
         const signed char c = static_cast<signed char>(*text);
         if (c < BIGFONT_FIRST || c > BIGFONT_LAST) // no glyph: a space
             continue;
         const uint8_t g = tab_big_font[c - BIGFONT_FIRST];
-        if (g != NO_GLYPH)
-            draw_sprite(x, y, g);
+        if (g == NO_GLYPH)
+            continue;
+        SDL_Rect src = crds_sprites[g]; // a copy: the blit clips it
+        SDL_Rect at = {int16_t(x), int16_t(y), 0, 0};
+        SDL_BlitSurface(pic_sprites, &src, dst, &at);
     }
+}
+
+void print_bigfont(int x, int y, const char* text)
+{
+    print_bigfont_on(buffer, x, y + offset_map_y % TILE_SIZE, text); // as draw_sprite places a sprite
 }
 
 void draw_char8(int x, int y, unsigned char glyph, bool to_panel)

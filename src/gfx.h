@@ -73,7 +73,7 @@ struct sPictureNeed {
     const char* name;
     int min_w, min_h, max_w, max_h;
 };
-constexpr int NB_PICTURES = 6;
+constexpr int NB_PICTURES = 7;
 // A row per picture the game reads: its name and the sizes it draws it at.
 extern const sPictureNeed tab_pictures[NB_PICTURES];
 
@@ -114,7 +114,11 @@ void putpixel(int x, int y, unsigned char r, unsigned char g, unsigned char b);
 
 // Sprites and fonts.
 void draw_sprite(int x, int y, unsigned short sprite);
+constexpr int BIGFONT_ADVANCE = 16; // pixels from one big letter to the next
+constexpr int BIGFONT_HEIGHT = 16;  // pixels of a big letter
 void print_bigfont(int x, int y, const char* text);
+// The big font onto any surface, at exactly (x, y): no scrolling offset.
+void print_bigfont_on(SDL_Surface* dst, int x, int y, const char* text);
 void draw_char8(int x, int y, unsigned char glyph, bool to_panel);
 void print_font8(int x, int y, const char* text, bool to_panel);
 void draw_tile(int x, int y, unsigned short tile);

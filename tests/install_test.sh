@@ -19,7 +19,7 @@ expected=(bin/voreva-pellu
           share/icons/hicolor/48x48/apps/voreva-pellu.png
           share/icons/hicolor/256x256/apps/voreva-pellu.png
           share/man/man6/voreva-pellu.6
-          share/voreva-pellu/menu.bmp share/voreva-pellu/sprites.bmp share/voreva-pellu/sprites.idx
+          share/voreva-pellu/menu.bmp share/voreva-pellu/icon.bmp share/voreva-pellu/sprites.bmp share/voreva-pellu/sprites.idx
           share/voreva-pellu/sprites.seq share/voreva-pellu/map1 share/voreva-pellu/hmap5
           share/voreva-pellu/VorevaPellu.wav)
 for f in "${expected[@]}"; do
@@ -37,6 +37,9 @@ done
 grep -qx "Exec=$prefix/bin/voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" ||
     fail "the menu entry does not start the installed launcher"
 grep -qx "Icon=voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" || fail "menu entry icon"
+# A dock matches the window to its entry by the class the game gives its window.
+grep -qx "StartupWMClass=voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" ||
+    fail "the menu entry has no StartupWMClass=voreva-pellu"
 man_page=$prefix/share/man/man6/voreva-pellu.6
 grep -q '^\.TH VOREVA-PELLU 6 ' "$man_page" && grep -q "^\.I $prefix/share/voreva-pellu\$" "$man_page" ||
     fail "man page header or data directory: $(head -1 "$man_page")"
@@ -54,14 +57,33 @@ run() {
 run version 0 --version
 grep -qx 'voreva-pellu [0-9.]*' "$tmp/version.out" || fail "--version said: $(cat "$tmp/version.out")"
 run help 0 --help
-grep -q -- '--scale N' "$tmp/help.out" && grep -q -- '--fullscreen' "$tmp/help.out" &&
-    grep -q -- '--gl' "$tmp/help.out" || fail "--help lacks an option"
+for option in '--scale N' --fullscreen --mute --gl; do
+    grep -q -- "$option" "$tmp/help.out" || fail "--help lacks $option"
+done
 for bad in "--bogus" "--scale" "--scale 0" "--scale 9" "--scale 2x" "--scale=-1" "level1"; do
     # shellcheck disable=SC2086  # the cases are word lists
     run bad 2 $bad
     grep -q "^voreva-pellu: " "$tmp/bad.err" || fail "voreva-pellu $bad gave no message"
     [ -s "$tmp/bad.out" ] && fail "voreva-pellu $bad wrote to standard output"
 done
+# What the launcher hands the game, seen by a stand-in that prints it.
+game=$prefix/libexec/voreva-pellu/VorevaPellu
+mv "$game" "$tmp/game-away"
+# shellcheck disable=SC2016  # expanded by the stand-in, not here
+printf '#!/bin/sh\necho "mute=${VOREVA_PELLU_MUTE:-} scale=${SDL12COMPAT_WINDOW_SCALING:-}"\n' >"$game"
+chmod +x "$game"
+while IFS='|' read -r want args; do
+    # shellcheck disable=SC2086  # the options are a word list
+    got=$(env -u SDL12COMPAT_WINDOW_SCALING -u VOREVA_PELLU_MUTE "$prefix/bin/voreva-pellu" $args)
+    [ "$got" = "$want" ] || fail "voreva-pellu $args hands the game '$got', not '$want'"
+done <<'CASES'
+mute=1 scale=|--mute
+mute= scale=|
+mute= scale=2|--scale 2
+mute=1 scale=5|--scale=5 --mute
+CASES
+mv "$tmp/game-away" "$game"
+
 mv "$prefix/share/voreva-pellu" "$tmp/data-away"
 run nodata 1
 [ "$(wc -l <"$tmp/nodata.err")" -eq 1 ] && grep -q "data directory .*share/voreva-pellu is missing" "$tmp/nodata.err" ||

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # window_test.sh BUILD_DIR -- plays the installed game in a real X window:
 # installs it into a temporary prefix, starts it through the launcher
-# under Xvfb, presses real keys with xdotool (start, walk, jump, ESC),
-# compares screenshots with what vp_run renders for the title picture and
-# the first frame of level 1, enlarged as the launcher enlarges them, and
-# checks the exit status, that no "Problem" line appeared and the memory
-# the game holds in play.
+# under Xvfb on a laptop-sized screen with a window manager (Openbox),
+# presses real keys with xdotool (start, walk, jump, pause, full screen,
+# ESC), compares screenshots with what vp_run renders for the title
+# picture and the first frame of level 1, enlarged as the launcher
+# enlarges them, and checks the window's name, class and icon, the scale
+# it picked to fit the screen, that a pause (P, or another window taking
+# the focus) freezes the picture and P again lets it go on, that F11
+# fills the screen, the exit status, that no "Problem" line appeared and
+# the memory the game holds in play.
 set -uo pipefail
 
-SCALE=3                  # the launcher's default window scale
+SCREEN_W=1366 SCREEN_H=768 # a laptop's screen
+SCALE=3                  # the largest whole scale that fits it with a title bar
 MAX_RSS_KB=$((40 * 1024)) # the GL stack alone would take more than this
 TITLE_MAX_DIFF=0.5       # percent of pixels that may differ on the title
 LEVEL_MAX_DIFF=15        # on level 1, whose bubbles and creatures move
@@ -16,8 +21,11 @@ FUZZ=3%                  # colour distance still counted as the same
 
 if [ -z "${WINDOW_TEST_IN_XVFB:-}" ]; then
     export WINDOW_TEST_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 ${SCREEN_W}x${SCREEN_H}x24" "$0" "$@"
 fi
+for tool in openbox wmctrl xprop xmessage; do
+    command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install_deps.sh installs it)"; exit 1; }
+done
 
 build=$1
 # A real window with the launcher's own defaults; no sound card needed.
@@ -25,8 +33,12 @@ unset SDL_VIDEODRIVER SDL12COMPAT_WINDOW_SCALING SDL_RENDER_DRIVER SDL_FRAMEBUFF
 export SDL_AUDIODRIVER=dummy
 tmp=$(mktemp -d)
 game_pid=
+wm_pid=
+other_pid=
 cleanup() {
     [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
+    [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
     rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -69,7 +81,32 @@ wait_for() {
     echo "$d"
 }
 
+# Waits up to 5 s for the game's window to have the size $1.
+wait_geometry() {
+    local g=
+    for _ in $(seq 25); do
+        g=$(xdotool getwindowgeometry "$window_id" | sed -n 's/ *Geometry: //p')
+        [ "$g" = "$1" ] && break
+        sleep 0.2
+    done
+    echo "$g"
+}
+# Two screenshots $1 seconds apart: "same" when the picture stood still.
+still() {
+    shot still_a
+    sleep "$1"
+    shot still_b
+    if [ "$(differs still_a still_b.png)" = 0.00 ]; then echo same; else echo moved; fi
+}
+
 cd "$tmp" || exit 1
+openbox --config-file /dev/null >"$tmp/wm.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || { fail "the window manager did not start"; cat "$tmp/wm.log"; exit 1; }
 "$prefix/bin/voreva-pellu" >"$tmp/game.out" 2>"$tmp/game.err" &
 game_pid=$!
 for _ in $(seq 50); do
@@ -81,6 +118,11 @@ done
 geometry=$(xdotool getwindowgeometry "$window_id" | sed -n 's/ *Geometry: //p')
 [ "$geometry" = "$((320 * SCALE))x$((240 * SCALE))" ] || fail "window is $geometry, not $SCALE times 320x240"
 xdotool mousemove --window "$window_id" 10 10 # keys go to the window under the pointer
+
+# Its name and class, as the window manager and a dock see them, and its icon.
+wmctrl -l | grep -q "^0x0*$(printf '%x' "$window_id") .* Voreva Pellu\$" || fail "wmctrl lists no window named Voreva Pellu: $(wmctrl -l)"
+xprop -id "$window_id" WM_CLASS | grep -q '"voreva-pellu"' || fail "window class: $(xprop -id "$window_id" WM_CLASS)"
+xprop -id "$window_id" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window has no 48 px icon"
 
 # Generous waits: a busy machine may take seconds to open the window.
 d=$(wait_for title_ref.big.png 30 "$TITLE_MAX_DIFF")
@@ -104,6 +146,42 @@ echo "VmRSS in play: $rss kB"
 shot play
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended before ESC"
 
+# P stops the picture (the bubbles and creatures move on every frame of
+# play), P again lets it go on.
+[ "$(still 1)" = moved ] || fail "the level stands still before any pause"
+xdotool key p
+sleep 0.5
+[ "$(still 2)" = same ] || fail "P does not freeze the picture"
+cp "$tmp/still_b.png" "$tmp/paused.png"
+xdotool key p
+sleep 0.3
+[ "$(still 1)" = moved ] || fail "P again does not let the game go on"
+
+# Another window taking the focus pauses it too; the focus back, it goes on.
+xmessage -geometry +0+0 "another window" &
+other_pid=$!
+sleep 1.5
+[ "$(still 2)" = same ] || fail "the game plays on without the focus"
+kill "$other_pid"
+other_pid=
+sleep 0.5
+xdotool windowactivate --sync "$window_id" 2>/dev/null
+sleep 0.5
+[ "$(still 1)" = moved ] || fail "the game stays paused with the focus back"
+
+# F11 fills the screen, and F11 again gives the window back.
+xdotool key F11
+g=$(wait_geometry "${SCREEN_W}x$SCREEN_H")
+[ "$g" = "${SCREEN_W}x$SCREEN_H" ] || fail "after F11 the window is $g, not the whole screen"
+sleep 0.5
+shot fullscreen
+xdotool key F11
+g=$(wait_geometry "$((320 * SCALE))x$((240 * SCALE))")
+[ "$g" = "$((320 * SCALE))x$((240 * SCALE))" ] || fail "after F11 again the window is $g"
+
+# ESC quits even a paused game.
+xdotool key p
+sleep 0.3
 xdotool key Escape
 status=
 for _ in $(seq 50); do
@@ -118,7 +196,7 @@ done
 game_pid=
 grep -h Problem "$tmp/game.out" "$tmp/game.err" && fail "the game printed a Problem line"
 if [ -n "${WINDOW_TEST_KEEP:-}" ]; then
-    mkdir -p "$WINDOW_TEST_KEEP" && cp "$tmp"/{title_shot,level_shot,play}.png "$WINDOW_TEST_KEEP"/
+    mkdir -p "$WINDOW_TEST_KEEP" && cp "$tmp"/{title_shot,level_shot,play,paused,fullscreen}.png "$WINDOW_TEST_KEEP"/
 fi
 echo "done after $(elapsed) s"
 exit $((failures > 0))

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config
           libsdl1.2-compat-dev libsdl-mixer1.2-dev libcairo2-dev
           libgtest-dev libbenchmark-dev
-          xvfb xauth xdotool imagemagick)   # the real-window test
+          xvfb xauth xdotool imagemagick openbox wmctrl x11-utils)   # the real-window test
 
 packages+=(emscripten chromium python3-websocket opus-tools)   # the browser version (its music encoder) and its test
 

@@ -97,6 +97,8 @@ void gen_icon(const std::string& outdir)
         const std::string path = outdir + "/icon" + std::to_string(size) + ".png";
         if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS)
             datagen_fail("cannot write " + path);
+        if (size == WINDOW_ICON_SIZE) // the game sets it on its own window
+            save_bmp(outdir + "/icon.bmp", image_from_cairo(s));
         cairo_surface_destroy(s);
     }
 }

@@ -16,5 +16,7 @@ constexpr int ICON_SIZES[ICON_SIZE_COUNT] = {48, 256};
 // the tile the icon is transparent.  Returns a cairo ARGB32 surface.
 cairo_surface_t* draw_icon(const std::vector<Image>& sprites, int size);
 
-// Writes icon48.png and icon256.png into outdir.
+constexpr int WINDOW_ICON_SIZE = 48; // pixels of icon.bmp, the window's own icon
+// Writes icon48.png and icon256.png into outdir, and the 48-pixel one
+// again as icon.bmp (its see-through pixels in the key colour).
 void gen_icon(const std::string& outdir);

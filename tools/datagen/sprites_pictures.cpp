@@ -6,7 +6,10 @@
 #include "sprites_gen.h"
 #include "sprites_paint.h"
 
+#include "game.h"
+
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -36,6 +39,29 @@ void blit_scaled(Image& dst, const Image& sprite, int k, int x, int y)
 // ---- title ---------------------------------------------------------------------
 
 constexpr int SEA_BED_Y = 196;
+
+// What the title screen teaches: the goal, two lines under the name, and
+// the keys on a board at the right, one a row.
+constexpr int GOAL_LINES = 2;
+constexpr int GOAL_Y = 60;
+struct TitleKey {
+    const char* key;
+    const char* action;
+};
+constexpr int KEY_ROWS = 6;
+constexpr TitleKey TITLE_KEYS[KEY_ROWS] = {
+    {"LEFT CTRL", "START"},
+    {"ARROWS", "WALK"},
+    {"LEFT ALT", "JUMP"},
+    {"BACKSPACE", "RESTART LEVEL"},
+    {"P", "PAUSE"},
+    {"ESC", "QUIT"},
+};
+static_assert(sizeof TITLE_KEYS / sizeof TITLE_KEYS[0] == KEY_ROWS, "one row per key");
+constexpr int KEY_NAME_CHARS = 10;          // the name column, in 8-pixel glyphs
+constexpr int KEYS_X = 120, KEYS_Y = 92;    // top-left of the board
+constexpr int KEYS_W = 196;                 // room for 10 + 13 glyphs and a margin
+constexpr int KEYS_ROW = 16;                // pixels from one row to the next
 
 void draw_water(cairo_t* cr, int w, int h)
 {
@@ -195,7 +221,7 @@ Image draw_menu_picture(const std::vector<Image>& sprites)
     draw_light_rays(cr, rng, 6, SEA_BED_Y);
     draw_surface(cr, 10);
     for (int i = 0; i < 5; i++)
-        draw_fish(cr, 30 + i * 22 + rng.next() * 8, 150 + rng.next() * 20, 1.0 + rng.next() * 0.4, 1,
+        draw_fish(cr, 8 + i * 20 + rng.next() * 8, 150 + rng.next() * 20, 1.0 + rng.next() * 0.4, 1,
                   0x2A5A80);
     draw_sea_bed(cr, rng, SEA_BED_Y);
     draw_rock(cr, 4, 178, 46, 34);
@@ -208,7 +234,7 @@ Image draw_menu_picture(const std::vector<Image>& sprites)
         draw_weed(cr, 80 + i * 4 + rng.next() * 3, 222, 26 + rng.next() * 22, 2 + rng.next() * 2, 0x3AA85A);
     for (int i = 0; i < 5; i++)
         draw_weed(cr, 246 + i * 4, 218, 20 + rng.next() * 18, 2, 0x58B840);
-    draw_ring_bubbles(cr, rng, 26, 10, 310, 70, 200);
+    draw_ring_bubbles(cr, rng, 14, 10, 116, 96, 200);
 
     // title: the game's name in large gold letters
     Lettering title;
@@ -219,33 +245,57 @@ Image draw_menu_picture(const std::vector<Image>& sprites)
     const double tw = lettering_width(title, name);
     Lettering shadow = title;
     shadow.top = shadow.bottom = shadow.edge = 0x04142A;
-    draw_lettering(cr, shadow, (SCREEN_W - tw) / 2 + 3, 27, name);
-    draw_lettering(cr, title, (SCREEN_W - tw) / 2, 24, name);
+    draw_lettering(cr, shadow, (SCREEN_W - tw) / 2 + 3, 19, name);
+    draw_lettering(cr, title, (SCREEN_W - tw) / 2, 16, name);
+
+    // the goal, under the name
+    Lettering goal;
+    goal.cell_w = 8; goal.cell_h = 10; goal.advance = 8.2;
+    goal.pad = 1.4; goal.weight = 1.5; goal.outline = 0.8;
+    goal.top = 0xFFFFFF; goal.bottom = 0xFFE08A; goal.edge = 0x02060E;
+    const std::string goal_lines[GOAL_LINES] = {
+        "CLIMB FROM THE SEA BED TO THE SURFACE,",
+        "BRING BACK " + std::to_string(PEARLS_FOR_NECKLACE) + " PEARLS FOR THE NECKLACE!",
+    };
+    for (int i = 0; i < GOAL_LINES; i++)
+        draw_lettering(cr, goal, (SCREEN_W - lettering_width(goal, goal_lines[i])) / 2, GOAL_Y + 13 * i,
+                       goal_lines[i]);
+
+    // the keys, on a dark board
+    rounded_rect_path(cr, KEYS_X, KEYS_Y, KEYS_W, KEYS_ROW * KEY_ROWS + 10, 6);
+    set_rgb(cr, 0x041020, 0.78);
+    cairo_fill_preserve(cr);
+    stroke_round(cr, 0x8AD0FF, 1.0);
 
     // the start prompt on a dark band
-    rounded_rect_path(cr, 28, 216, SCREEN_W - 56, 20, 6);
+    rounded_rect_path(cr, 16, 216, SCREEN_W - 32, 20, 6);
     set_rgb(cr, 0x041020, 0.78);
     cairo_fill_preserve(cr);
     stroke_round(cr, 0x8AD0FF, 1.0);
     Lettering prompt;
-    prompt.cell_w = 12; prompt.cell_h = 14; prompt.advance = 12.6;
-    prompt.pad = 2.2; prompt.weight = 1.9; prompt.outline = 1.0;
+    prompt.cell_w = 11; prompt.cell_h = 14; prompt.advance = 11.4;
+    prompt.pad = 2.0; prompt.weight = 1.9; prompt.outline = 1.0;
     prompt.top = 0xFFFFFF; prompt.bottom = 0x8ADCFF; prompt.edge = 0x02060E;
-    const std::string start = "PRESS CTRL TO START";
+    const std::string start = "PRESS LEFT CTRL TO START";
     draw_lettering(cr, prompt, (SCREEN_W - lettering_width(prompt, start)) / 2, 219, start);
     Image pic = opaque(c);
 
+    // the keys in the panel's own font, each name in gold and what it does in white
+    for (int i = 0; i < KEY_ROWS; i++) {
+        const int y = KEYS_Y + 6 + KEYS_ROW * i;
+        font8_print(pic, KEYS_X + 6, y, TITLE_KEYS[i].key, 0xFFD060);
+        font8_print(pic, KEYS_X + 6 + 8 * KEY_NAME_CHARS, y, TITLE_KEYS[i].action, 0xFFFFFF);
+    }
+
     // the cast, from the real sprites
-    blit_scaled(pic, sprites[spr::WHALE_R], 1, 200, 92);
-    blit_scaled(pic, sprites[spr::JELLY_PINK], 1, 40, 84);
-    blit_scaled(pic, sprites[spr::JELLY_BLUE + 1], 1, 270, 128);
-    blit_scaled(pic, sprites[spr::SHARK_L_A], 1, 40, 120);
-    blit_scaled(pic, sprites[spr::CRAB_REST], 1, 190, 200);
-    blit_scaled(pic, sprites[spr::BUBBLE3], 2, 131, 140);
-    blit_scaled(pic, sprites[spr::BUBBLE1], 2, 100, 188);
-    blit_scaled(pic, sprites[spr::BUBBLE2], 1, 175, 165);
+    blit_scaled(pic, sprites[spr::JELLY_PINK], 1, 92, 96);
+    blit_scaled(pic, sprites[spr::SHARK_L_A], 1, 6, 100);
+    blit_scaled(pic, sprites[spr::CRAB_REST], 1, 100, 200);
+    blit_scaled(pic, sprites[spr::BUBBLE3], 2, 44, 144);
+    blit_scaled(pic, sprites[spr::BUBBLE1], 2, 16, 186);
+    blit_scaled(pic, sprites[spr::BUBBLE2], 1, 92, 160);
     // the hero stands on his bubble: his feet row on its top line
-    blit_scaled(pic, sprites[spr::HERO_STAND], 2, 134, 140 + 2 - 2 * HERO_H);
+    blit_scaled(pic, sprites[spr::HERO_STAND], 2, 47, 144 + 2 - 2 * HERO_H);
     for (uint32_t& p : pic.px)
         p = key_safe(p);
     return pic;

@@ -1,0 +1,63 @@
+// desktop.h -- the desktop program's manners around the game: the window's
+// name, class and icon, a window scale that fits the screen, full screen
+// at F11, pause (P, the pad's Y, the window losing its focus or being
+// minimised) and mute (M).
+//
+// The desktop module owns flag_manners, flag_pause, flag_mute and
+// flag_fullscreen.  Only the desktop program itself (run_game) sets
+// flag_manners; the headless runner, the bot, the soak, the tests and the
+// browser page leave it clear, so for them none of these keys or window
+// events do anything and the game never pauses.  None of it touches the
+// game's own state: a paused game is simply given no frames.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+constexpr uint8_t PAUSE_KEY = 0x01;   // P or the pad's Y
+constexpr uint8_t PAUSE_FOCUS = 0x02; // the window lost its focus
+constexpr uint8_t PAUSE_HIDDEN = 0x04; // the window is minimised
+
+constexpr const char* WINDOW_TITLE = "Voreva Pellu";
+constexpr const char* WINDOW_CLASS = "voreva-pellu"; // StartupWMClass of the menu entry
+constexpr const char* ICON_FILE = "icon.bmp";
+
+constexpr int FIT_TITLE_BAR = 48;  // pixels kept free above the window for a title bar
+constexpr int FIT_MAX_SCALE = 8;   // the launcher's own largest --scale
+constexpr int PAUSE_DIM_ALPHA = 144; // 0..255, how dark the paused picture goes
+
+extern uint8_t flag_manners;    // 1: the desktop program; keys and window events act
+extern uint8_t flag_pause;      // PAUSE_* bits; paused while any is set
+extern uint8_t flag_mute;       // 1: music and effects silent
+extern uint8_t flag_fullscreen; // 1: the window fills the screen
+
+// The largest whole scale of the 320 x 240 picture whose window, with a
+// title bar, fits a screen of screen_w x screen_h pixels (1 at least,
+// FIT_MAX_SCALE at most).
+int fit_scale(int screen_w, int screen_h);
+
+// Before SDL_Init, when flag_manners is set: the window's class, which
+// SDL reads as it starts (a setting of the player's own wins).
+void desktop_before_sdl();
+// After SDL_Init and before the first video mode, when flag_manners is
+// set: a scale that fits the screen unless one is asked
+// for (SDL12COMPAT_WINDOW_SCALING), the title and the icon, and the
+// launcher's wishes VOREVA_PELLU_MUTE=1 and VOREVA_PELLU_FULLSCREEN=1.
+void init_desktop();
+// After every new video mode: back to full screen when it is wanted.
+void desktop_video_mode();
+
+// Looks at an event before the game does.  True when it was the desktop
+// program's own (P, M, F11, a focus change, an exposed window) and the
+// game must not see it.  `in_play` is false on the title screen, where
+// there is nothing to pause.  Does nothing without flag_manners.
+bool desktop_event(const SDL_Event& event, bool in_play);
+
+// Called once a turn of the level loop.  While paused: starts the pause
+// when it is new (the music and effects stop, the picture dims and says
+// PAUSED), shows the picture again when needed, and returns true: the
+// loop then gives the game no frame.  Once the pause ends the sound goes
+// on and false is returned.
+bool desktop_paused();
+// Forgets any pause (a new game, or a test starting afresh).
+void reset_desktop();

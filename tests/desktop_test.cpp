@@ -1,0 +1,356 @@
+// desktop_test.cpp -- the desktop program's pause, keys and window scale:
+// a paused game gets no frame at all, only a real loss of focus pauses,
+// and runs without the desktop's manners never pause.
+#include "Voreva_Pellu.h"
+#include "bulles.h"
+#include "controls.h"
+#include "desktop.h"
+#include "entities.h"
+#include "game.h"
+#include "gfx.h"
+#include "player.h"
+#include "test_support.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void push_key(Uint8 type, SDLKey key)
+{
+    SDL_Event e = {};
+    e.type = type;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
+
+void push_active(Uint8 state, bool gain)
+{
+    SDL_Event e = {};
+    e.type = SDL_ACTIVEEVENT;
+    e.active.state = state;
+    e.active.gain = gain ? 1 : 0;
+    SDL_PushEvent(&e);
+}
+
+void drain_events()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+}
+
+// What a frame of play may change: the creatures, the bubbles, the hero,
+// the oxygen, the score, the timers, and what the screen shows.
+struct World {
+    std::vector<uint8_t> game;
+    std::vector<uint8_t> screen;
+};
+
+World take_world()
+{
+    World w;
+    auto add = [&w](const void* p, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        w.game.insert(w.game.end(), b, b + n);
+    };
+    add(tab_ents, sizeof tab_ents);
+    add(ent_datas, sizeof ent_datas);
+    add(tab_bulles, sizeof tab_bulles);
+    add(tab_timer_bulles, sizeof tab_timer_bulles);
+    add(tab_anim_perles, sizeof tab_anim_perles);
+    add(&score, sizeof score);
+    add(&player_x, sizeof player_x);
+    add(&player_y, sizeof player_y);
+    add(&player_oxygene, sizeof player_oxygene);
+    add(&timer_get_ready, sizeof timer_get_ready);
+    add(&timer_player_hit, sizeof timer_player_hit);
+    SDL_Surface* s = SDL_GetVideoSurface();
+    const uint8_t* px = static_cast<const uint8_t*>(s->pixels);
+    w.screen.assign(px, px + size_t(s->pitch) * s->h);
+    return w;
+}
+
+void put_block(int fd, const std::vector<uint8_t>& v)
+{
+    const uint32_t n = uint32_t(v.size());
+    if (write(fd, &n, sizeof n) != ssize_t(sizeof n) || write(fd, v.data(), n) != ssize_t(n))
+        _exit(1);
+}
+
+bool get_block(FILE* f, std::vector<uint8_t>& v)
+{
+    uint32_t n = 0;
+    if (fread(&n, sizeof n, 1, f) != 1)
+        return false;
+    v.resize(n);
+    return fread(v.data(), 1, n, f) == n;
+}
+
+// Runs `play` in a child process that starts from this very state (every
+// variable of the game as it is now) and gives back the world it ends
+// with; the two runs can thus be compared whatever the game keeps from
+// earlier games.
+bool world_in_child(void (*play)(), World& out)
+{
+    int fd[2];
+    if (pipe(fd) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fd[0]);
+        play();
+        const World w = take_world();
+        put_block(fd[1], w.game);
+        put_block(fd[1], w.screen);
+        _exit(0);
+    }
+    close(fd[1]);
+    FILE* f = fdopen(fd[0], "rb");
+    const bool ok = f && get_block(f, out.game) && get_block(f, out.screen);
+    if (f)
+        fclose(f);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+constexpr unsigned PAUSE_SEED = 1234; // rand() restarted here as the pause begins
+constexpr int FRAMES_AFTER = 41;      // frames of play once the pause is over
+
+// The game played on without a pause, from the frame that read P.
+void play_straight()
+{
+    flag_manners = 0;
+    reset_desktop();
+    ctrl_player = 0; // let go during the pause in the other run
+    std::srand(PAUSE_SEED);
+    std::rand();
+    for (int i = 0; i < FRAMES_AFTER; i++)
+        level_tick();
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        flag_manners = 1; // as the desktop program runs
+        reset_desktop();
+        exit_game = 0;
+    }
+    void TearDown() override
+    {
+        flag_manners = 0;
+        reset_desktop();
+    }
+    // Level 1 from its data, past the get-ready pause, the rand sequence
+    // restarted so that two runs can be compared.
+    void start_level()
+    {
+        game_startup(1);
+        push_key(SDL_KEYDOWN, SDLK_LCTRL);
+        title_screen();
+        drain_events();
+        new_game();
+        init_level();
+        std::srand(7);
+        for (int i = 0; i < 80; i++)
+            ASSERT_TRUE(level_tick());
+    }
+};
+
+// The pause holds the whole game: through a hundred turns of the loop
+// nothing moves, not even the random numbers; and a game paused in the
+// middle then ends up exactly where the same game played straight on
+// does.
+TEST_F(DesktopTest, NoFrameAdvancesWhilePaused)
+{
+    in_dir(DATA_DIR, [&] {
+        start_level();
+        Mix_CloseAudio(); // no audio thread to lose in the child process
+        ctrl_player = CTRL_RIGHT; // walking as the pause comes
+        push_key(SDL_KEYDOWN, SDLK_p);
+        ASSERT_TRUE(level_tick()) << "the frame that reads P is still played";
+        EXPECT_EQ(flag_pause, PAUSE_KEY);
+        World straight;
+        ASSERT_TRUE(world_in_child(play_straight, straight));
+
+        std::srand(PAUSE_SEED);
+        const int first_rand = std::rand();
+        std::srand(PAUSE_SEED);
+        const World held = take_world();
+        const fixed_t oxygen = player_oxygene;
+        for (int i = 0; i < 100; i++)
+            ASSERT_FALSE(level_tick()) << "turn " << i << " made a frame while paused";
+        const World now = take_world();
+        EXPECT_TRUE(held.game == now.game) << "creatures, bubbles, the hero or a timer moved while paused";
+        EXPECT_EQ(player_oxygene, oxygen);
+        EXPECT_EQ(std::rand(), first_rand) << "a random number was drawn while paused";
+        EXPECT_FALSE(held.screen == now.screen) << "the paused screen does not show the pause";
+
+        // Keys other than the desktop's own wait while paused.
+        push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
+        push_key(SDL_KEYDOWN, SDLK_LALT);
+        ASSERT_FALSE(level_tick());
+        EXPECT_EQ(next_level, 0) << "BACKSPACE restarted a paused level";
+        EXPECT_EQ(ctrl_player & CTRL_ACTION, 0u) << "a jump was held while paused";
+        push_key(SDL_KEYUP, SDLK_RIGHT); // letting go still counts
+        ASSERT_FALSE(level_tick());
+        EXPECT_EQ(ctrl_player, 0u);
+
+        push_key(SDL_KEYDOWN, SDLK_p);
+        ASSERT_TRUE(level_tick()) << "P again did not resume";
+        EXPECT_EQ(flag_pause, 0);
+        for (int i = 1; i < FRAMES_AFTER; i++)
+            ASSERT_TRUE(level_tick());
+        const World paused = take_world();
+        EXPECT_TRUE(paused.game == straight.game) << "the paused game went elsewhere than the one played on";
+        EXPECT_TRUE(paused.screen == straight.screen) << "the paused game shows another picture";
+    });
+}
+
+// ESC and the window's close button quit a paused game.
+TEST_F(DesktopTest, QuitWorksWhilePaused)
+{
+    struct Case {
+        const char* what;
+        bool close;
+    };
+    for (const Case& c : {Case{"ESC", false}, Case{"close button", true}}) {
+        in_dir(DATA_DIR, [&] {
+            start_level();
+            push_key(SDL_KEYDOWN, SDLK_p);
+            level_tick();
+            ASSERT_FALSE(level_tick());
+            if (c.close) {
+                SDL_Event e = {};
+                e.type = SDL_QUIT;
+                SDL_PushEvent(&e);
+            } else {
+                push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+            }
+            EXPECT_FALSE(level_tick());
+            EXPECT_EQ(exit_game, 1) << c.what;
+            EXPECT_FALSE(level_running()) << c.what;
+        });
+        reset_desktop();
+        exit_game = 0;
+    }
+}
+
+// Which window events pause: only a focus that was had and then lost, or
+// a minimised window; the pause lifts when that is undone.  Without the
+// desktop's manners (the runner, the bot, the soak) nothing pauses.
+TEST_F(DesktopTest, FocusAndKeysPauseOnlyTheDesktopProgram)
+{
+    enum Step { KEY_P, FOCUS_IN, FOCUS_OUT, MINIMISE, RESTORE, MOUSE_OUT };
+    struct Case {
+        const char* what;
+        bool manners;
+        std::vector<Step> steps;
+        uint8_t pause;
+    };
+    const std::vector<Case> cases = {
+        {"P", true, {KEY_P}, PAUSE_KEY},
+        {"P twice", true, {KEY_P, KEY_P}, 0},
+        {"focus lost after having it", true, {FOCUS_IN, FOCUS_OUT}, PAUSE_FOCUS},
+        {"focus back", true, {FOCUS_IN, FOCUS_OUT, FOCUS_IN}, 0},
+        {"focus lost, never had (no window manager)", true, {FOCUS_OUT}, 0},
+        {"minimised", true, {MINIMISE}, PAUSE_HIDDEN},
+        {"minimised and restored", true, {MINIMISE, RESTORE}, 0},
+        {"pointer leaves the window", true, {FOCUS_IN, MOUSE_OUT}, 0},
+        {"P, then focus lost and back: P still holds", true, {FOCUS_IN, KEY_P, FOCUS_OUT, FOCUS_IN}, PAUSE_KEY},
+        {"headless: P", false, {KEY_P}, 0},
+        {"headless: focus lost", false, {FOCUS_IN, FOCUS_OUT}, 0},
+        {"headless: minimised", false, {MINIMISE}, 0},
+    };
+    test_init_video();
+    for (const Case& c : cases) {
+        flag_manners = c.manners;
+        reset_desktop();
+        drain_events();
+        for (Step s : c.steps) {
+            switch (s) {
+            case KEY_P: push_key(SDL_KEYDOWN, SDLK_p); push_key(SDL_KEYUP, SDLK_p); break;
+            case FOCUS_IN: push_active(SDL_APPINPUTFOCUS, true); break;
+            case FOCUS_OUT: push_active(SDL_APPINPUTFOCUS, false); break;
+            case MINIMISE: push_active(SDL_APPACTIVE, false); break;
+            case RESTORE: push_active(SDL_APPACTIVE, true); break;
+            case MOUSE_OUT: push_active(SDL_APPMOUSEFOCUS, false); break;
+            }
+            process_controls();
+        }
+        EXPECT_EQ(flag_pause, c.pause) << c.what;
+    }
+}
+
+// P does nothing on the title screen, where there is nothing to pause.
+TEST_F(DesktopTest, PAtTheTitleDoesNotPauseTheGameToCome)
+{
+    in_dir(DATA_DIR, [&] {
+        game_startup(1);
+        push_key(SDL_KEYDOWN, SDLK_p);
+        push_key(SDL_KEYDOWN, SDLK_LCTRL);
+        title_screen();
+        EXPECT_EQ(flag_pause, 0);
+    });
+}
+
+// M silences music and effects together, and brings both back.
+TEST_F(DesktopTest, MTogglesAllSound)
+{
+    in_dir(DATA_DIR, [] {
+        game_startup(1); // the mixer open, its channels there
+        ASSERT_GT(Mix_AllocateChannels(-1), 0);
+        ASSERT_EQ(flag_mute, 0);
+        for (int volume : {0, MIX_MAX_VOLUME}) {
+            push_key(SDL_KEYDOWN, SDLK_m);
+            process_controls();
+            EXPECT_EQ(flag_mute, volume == 0 ? 1 : 0);
+            EXPECT_EQ(Mix_VolumeMusic(-1), volume) << "music";
+            EXPECT_EQ(Mix_Volume(-1, -1), volume) << "effects";
+        }
+    });
+}
+
+// The launcher's --mute: the game starts silent.
+TEST_F(DesktopTest, MuteAskedForStartsSilent)
+{
+    setenv("VOREVA_PELLU_MUTE", "1", 1);
+    in_dir(DATA_DIR, [] { game_startup(1); });
+    unsetenv("VOREVA_PELLU_MUTE");
+    EXPECT_EQ(flag_mute, 1);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 0);
+    EXPECT_EQ(Mix_Volume(-1, -1), 0);
+}
+
+// The window's scale: the largest whole one that fits with a title bar.
+TEST(FitScale, LargestWholeScaleThatFits)
+{
+    struct Case {
+        int w, h, scale;
+    };
+    const Case cases[] = {
+        {1366, 768, 3},  // a laptop: 720 + a title bar just fits
+        {1366, 767, 2},  // a pixel less and it does not
+        {1280, 1024, 4},
+        {1920, 1080, 4}, // 1008 rows with a title bar
+        {3840, 2160, 8}, // no more than the launcher's own largest
+        {1280, 720, 2},
+        {640, 480, 1},
+        {320, 200, 1},   // smaller than the game: still 1
+        {2560, 1440, 5},
+        {1290, 1440, 4}, // the width decides
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fit_scale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+} // namespace
