@@ -119,16 +119,22 @@ geometry=$(xdotool getwindowgeometry "$window_id" | sed -n 's/ *Geometry: //p')
 [ "$geometry" = "$((320 * SCALE))x$((240 * SCALE))" ] || fail "window is $geometry, not $SCALE times 320x240"
 xdotool mousemove --window "$window_id" 10 10 # keys go to the window under the pointer
 
-# Its name and class, as the window manager and a dock see them, and its icon.
-wmctrl -l | grep -q "^0x0*$(printf '%x' "$window_id") .* Voreva Pellu\$" || fail "wmctrl lists no window named Voreva Pellu: $(wmctrl -l)"
-xprop -id "$window_id" WM_CLASS | grep -q '"voreva-pellu"' || fail "window class: $(xprop -id "$window_id" WM_CLASS)"
-xprop -id "$window_id" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window has no 48 px icon"
 
 # Generous waits: a busy machine may take seconds to open the window.
 d=$(wait_for title_ref.big.png 30 "$TITLE_MAX_DIFF")
 echo "title after $(elapsed) s: $d % of pixels differ"
 le "$d" "$TITLE_MAX_DIFF" || fail "the window does not show the title ($d % differ)"
 cp "$tmp/now.png" "$tmp/title_shot.png"
+
+# Its name and class, as the window manager and a dock see them, and its
+# icon, which SDL may set a moment after the window shows.
+wmctrl -l | grep -q "^0x0*$(printf '%x' "$window_id") .* Voreva Pellu\$" || fail "wmctrl lists no window named Voreva Pellu: $(wmctrl -l)"
+xprop -id "$window_id" WM_CLASS | grep -q '"voreva-pellu"' || fail "window class: $(xprop -id "$window_id" WM_CLASS)"
+for _ in $(seq 25); do
+    xprop -id "$window_id" _NET_WM_ICON | grep -q 'Icon (48 x 48)' && break
+    sleep 0.2
+done
+xprop -id "$window_id" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window has no 48 px icon"
 
 xdotool key Control_L
 d=$(wait_for frame_00000.big.png 15 "$LEVEL_MAX_DIFF")
