@@ -70,6 +70,7 @@ LEFT_CTRL = {"windowsVirtualKeyCode": 17, "nativeVirtualKeyCode": 17, "code": "C
 RIGHT_ARROW = {"windowsVirtualKeyCode": 39, "nativeVirtualKeyCode": 39, "code": "ArrowRight", "key": "ArrowRight"}
 LEFT_ALT = {"windowsVirtualKeyCode": 18, "nativeVirtualKeyCode": 18, "code": "AltLeft", "key": "Alt", "location": 1}
 ESCAPE = {"windowsVirtualKeyCode": 27, "nativeVirtualKeyCode": 27, "code": "Escape", "key": "Escape"}
+KEY_M = {"windowsVirtualKeyCode": 77, "nativeVirtualKeyCode": 77, "code": "KeyM", "key": "m", "text": "m"}
 SPACE = {"windowsVirtualKeyCode": 32, "nativeVirtualKeyCode": 32, "code": "Space", "key": " ", "text": " "}
 # Browser shortcuts whose default action the page must leave alone
 # (modifiers: 2 is Ctrl).  None of them changes anything in a headless tab.
@@ -82,6 +83,9 @@ SHORTCUTS = [
 # Window sizes (CSS pixels) and display scalings for the fit.
 FITS = [(1366, 657, 1.0), (1024, 1000, 1.0), (1536, 731, 1.25)]
 PHONE = (844, 390, 3.0)
+# Processor use, measured over these many seconds at the title and in play.
+CPU_TITLE_S, CPU_PLAY_S = 4, 6
+CPU_TITLE_MAX = 0.01        # of a core, for the page waiting at the title
 
 
 def fail(message):
@@ -305,12 +309,12 @@ class Page:
 
 
 
-def start(command, ready_pattern, log_path):
-    """Starts a helper process, its output going to log_path, and waits for
-    the line that says it is ready."""
+def start(command, ready_pattern, log_path, env=None):
+    """Starts a helper process in a session of its own, its output going
+    to log_path, and waits for the line that says it is ready."""
     with open(log_path, "w") as log:
         process = subprocess.Popen(["timeout", str(LIFETIME_S)] + command, stdout=log, stderr=subprocess.STDOUT,
-                                   start_new_session=True)
+                                   start_new_session=True, env=env)
     end = time.time() + 60
     while time.time() < end and process.poll() is None:
         with open(log_path) as log:
@@ -352,6 +356,65 @@ def run_desktop(args, out, name, script_lines, frames, saves, title=None):
     return [os.path.join(pictures, "frame_%05d.png" % n) for n in saves]
 
 
+def session_cpu(session, kind=None):
+    """Processor seconds used so far by the processes of a session (a
+    helper started by start() leads its own); only Chromium's processes
+    of one kind ("renderer": the pages) when kind is given."""
+    ticks = 0
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open("/proc/%s/cmdline" % pid, "rb") as f:
+                arguments = f.read().split(b"\0")
+        except OSError:
+            continue
+        if int(fields[3]) == session and (kind is None or ("--type=" + kind).encode() in arguments):
+            ticks += int(fields[11]) + int(fields[12])
+    return ticks / os.sysconf("SC_CLK_TCK")
+
+
+def cpu_share(session, seconds, kind=None):
+    """The share of one core a session uses over the next `seconds`."""
+    before, at = session_cpu(session, kind), time.time()
+    time.sleep(seconds)
+    return (session_cpu(session, kind) - before) / (time.time() - at)
+
+
+def desktop_cpu(launcher, out):
+    """The desktop game's share of a core at the title and during play,
+    in a real window on a private X server, started by the start key."""
+    xvfb, match = start(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",
+                         'echo "display=$DISPLAY auth=$XAUTHORITY"; exec sleep %d' % LIFETIME_S],
+                        r"display=(\S+) auth=(\S+)", os.path.join(out, "xvfb.log"))
+    env = dict(os.environ, DISPLAY=match.group(1), XAUTHORITY=match.group(2), SDL_AUDIODRIVER="dummy")
+    env.pop("SDL_VIDEODRIVER", None)
+    game = None
+    try:
+        game, _ = start(["sh", "-c", 'echo started; exec "$0"', launcher], "started", os.path.join(out, "desktop.log"),
+                        env)
+        window = []
+        end = time.time() + 30
+        while not window and time.time() < end:
+            time.sleep(0.3)
+            window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", ""], stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True, env=env).stdout.split()
+        if not window:
+            fail("the desktop game opened no window")
+        time.sleep(1)
+        title = cpu_share(game.pid, CPU_TITLE_S)
+        subprocess.run(["xdotool", "mousemove", "--window", window[-1], "10", "10", "key", "Control_L"],
+                       env=env, check=True)
+        time.sleep(1)
+        play = cpu_share(game.pid, CPU_PLAY_S)
+        return title, play
+    finally:
+        stop(game)
+        stop(xvfb)
+
+
 def wav_seconds(path):
     with wave.open(path) as w:
         return w.getnframes() / w.getframerate()
@@ -386,6 +449,7 @@ def main():
     ap.add_argument("--vp-run", required=True)
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True, help="where the web build and the pictures go")
+    ap.add_argument("--desktop", required=True, help="the desktop game's launcher (build/voreva-pellu)")
     ap.add_argument("--site", help="a web build already made: take it instead of building one")
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--seed", type=int, default=1)
@@ -421,6 +485,8 @@ def main():
         args.keys_frame + 1, (args.frame, args.keys_frame), desktop_title)
     _, desktop_walk_frame = run_desktop(args, out, "walk", ["0 down LCTRL", "%d down RIGHT" % (args.frame + 1)],
                                         args.keys_frame + 1, (args.frame, args.keys_frame))
+
+    desktop_title_cpu, desktop_play_cpu = desktop_cpu(os.path.abspath(args.desktop), out)
 
     server = browser = None
     profile = tempfile.mkdtemp(prefix="vp-chromium-")
@@ -513,6 +579,7 @@ def main():
         # Hidden, the page holds the game and its sound, and says so.
         page.evaluate("Module.vpContinue(-1)")
         page.wait_for("play going on", lambda s: s["frame"] > args.keys_frame + 2, 10)
+        play_cpu = cpu_share(browser.pid, CPU_PLAY_S)
         holds = page.state()["framesHeld"]
         page.hide()
         # The frame under way when the tab went away may still be shown.
@@ -542,7 +609,17 @@ def main():
         page.evaluate("document.getElementById('again').click()")
         page.wait_for("the title again", lambda s: s["waiting"] and not s["ended"], 10)
         problems += compare("title screen after playing again", page.canvas_rgba(), desktop_title)
-
+        # The title's wait, sound off (M): the page's own processes.
+        # (Chromium's browser process alone idles at a few % of a core.)
+        page.tap(KEY_M)
+        title_cpu = cpu_share(browser.pid, CPU_TITLE_S, "renderer")
+        page.tap(KEY_M)
+        print("share of a core in play: Chromium %.1f %%, the desktop game %.1f %% (%.1f times); at the title, "
+              "the desktop game %.1f %%, the page's renderer with the sound off %.2f %%"
+              % (100 * play_cpu, 100 * desktop_play_cpu, play_cpu / max(desktop_play_cpu, 0.001),
+                 100 * desktop_title_cpu, 100 * title_cpu))
+        if title_cpu > CPU_TITLE_MAX:
+            problems.append("the page's renderer takes %.1f %% of a core waiting at the title" % (100 * title_cpu))
         for width, height, scaling in FITS:
             problems += check_fit(page, width, height, scaling)
             if (width, height, scaling) == FITS[0]:

@@ -2,21 +2,15 @@
 // the game uses, hands it the keys the page lets through, holds it while
 // the page is paused, and lets the page see where the game is.
 //
-// The browser's SDL keeps each surface in a canvas.  As it comes, it
-// ignores colour keys (magenta would show), leaves SDL_DisplayFormat out,
-// fills with a 0 pixel as "transparent" (so clearing to black clears
-// nothing), starts new surfaces transparent instead of black, and copies
-// a whole surface back into memory after every blit onto it.  Here:
-//  - SDL_SetColorKey turns the key colour's pixels transparent, once, when
-//    a picture is loaded;
-//  - fills and new surfaces are opaque, as on a surface without alpha;
-//  - a locked surface's memory is never read back from its canvas: the
-//    game only ever writes single pixels through it (the oxygen gauge),
-//    so a lock starts from memory cleared to "nothing written" (alpha 0)
-//    and only the pixels written are drawn onto the canvas, when the
-//    canvas is next used.
-// Pixel memory is RGBA bytes, the same order as SDL_MapRGB's values, whose
-// alpha byte is always 255.
+// The browser's SDL keeps each surface in a canvas and draws with the
+// canvas's own calls; as it comes, it ignores colour keys, leaves
+// SDL_DisplayFormat out, fills with a 0 pixel as "transparent", and reads a
+// whole canvas back into memory for every lock.  Here every surface the
+// game uses lives in memory instead, as on the desktop: blits, colour keys
+// and fills are done on the pixels, and the screen's pixels are put onto
+// the page's canvas once, when the game flips it.  No canvas is ever read
+// back.  Pixel memory is RGBA bytes, the same order as SDL_MapRGB's values,
+// whose alpha byte is always 255 (the game's surfaces have no alpha).
 //
 // The page (shell.html) owns the keyboard: the browser's SDL is told not
 // to listen (Module.doNotCaptureKeyboard), and the page passes on through
@@ -26,48 +20,33 @@
 // waiting game costs nothing.
 
 var LibraryVorevaWeb = {
-  $VPWEB__deps: ['$SDL', 'vp_web_expose'],
+  $VPWEB__deps: ['$SDL', 'malloc', 'vp_web_expose'],
   $VPWEB: {
-    // Pixels written through a lock are drawn onto the canvas before the
-    // canvas is drawn from or onto: those of the rows and columns written
-    // (alpha 255), through a scratch canvas so that the others, still
-    // alpha 0, leave the canvas as it was.
-    flush: function(surfData) {
-      if (!surfData.vpMemoryNewer) return;
-      surfData.vpMemoryNewer = false;
-      surfData.vpMemoryStale = true;
-      var w = surfData.width, h = surfData.height, base = surfData.buffer >> 2;
-      var x0 = w, y0 = h, x1 = -1, y1 = -1;
-      for (var y = 0; y < h; y++) {
-        var row = base + y * w;
-        for (var x = 0; x < w; x++) {
-          if (HEAPU32[row + x] >>> 24) {
-            if (x < x0) x0 = x;
-            if (x > x1) x1 = x;
-            if (y < y0) y0 = y;
-            y1 = y;
-          }
+    // The surface's pixels in memory.  The first time: opaque black for
+    // the screen and new surfaces, and a picture's pixels, which the
+    // browser's SDL decodes into a canvas, read from there once.
+    pixels: function(surf) {
+      var surfData = SDL.surfaces[surf];
+      if (!surfData.vpReady) {
+        if (!surfData.buffer) {
+          surfData.buffer = _malloc(surfData.width * surfData.height * 4);
+          {{{ makeSetValue('surf', C_STRUCTS.SDL_Surface.pixels, 'surfData.buffer', 'void*') }}};
         }
+        if (surfData.usePageCanvas || surfData.vpNew) {
+          HEAPU32.fill(0xff000000, surfData.buffer >> 2, (surfData.buffer >> 2) + surfData.width * surfData.height);
+        } else {
+          HEAPU8.set(surfData.ctx.getImageData(0, 0, surfData.width, surfData.height).data, surfData.buffer);
+        }
+        surfData.vpReady = true;
+        surfData.vpKey = -1; // no colour key
       }
-      if (x1 < 0) return;
-      var bw = x1 - x0 + 1, bh = y1 - y0 + 1;
-      var image = new ImageData(bw, bh);
-      var out = new Uint32Array(image.data.buffer);
-      for (var r = 0; r < bh; r++)
-        out.set(HEAPU32.subarray(base + (y0 + r) * w + x0, base + (y0 + r) * w + x0 + bw), r * bw);
-      var scratch = VPWEB.scratch;
-      if (!scratch || scratch.width < bw || scratch.height < bh) {
-        scratch = VPWEB.scratch = document.createElement('canvas');
-        scratch.width = Math.max(bw, w);
-        scratch.height = Math.max(bh, h);
-        VPWEB.scratchCtx = scratch.getContext('2d');
-      }
-      VPWEB.scratchCtx.putImageData(image, 0, 0);
-      surfData.ctx.save();
-      surfData.ctx.globalAlpha = 1;
-      surfData.ctx.globalCompositeOperation = 'source-over';
-      surfData.ctx.drawImage(scratch, 0, 0, bw, bh, x0, y0, bw, bh);
-      surfData.ctx.restore();
+      return surfData;
+    },
+    // An integer option from the page's address, or fallback.
+    option: function(name, fallback) {
+      var value = new URLSearchParams(window.location.search).get(name);
+      if (value === null || !/^-?[0-9]+$/.test(value)) return fallback;
+      return parseInt(value, 10) | 0;
     },
     // Sleeping waits of the game: wake() lets the one there is look again.
     waiter: null,
@@ -76,72 +55,79 @@ var LibraryVorevaWeb = {
       VPWEB.waiter = null;
       if (look) look();
     },
-    // An integer option from the page's address, or fallback.
-    option: function(name, fallback) {
-      var value = new URLSearchParams(window.location.search).get(name);
-      if (value === null || !/^-?[0-9]+$/.test(value)) return fallback;
-      return parseInt(value, 10) | 0;
-    },
-    cssColour: function(pixel) {
-      return 'rgb(' + (pixel & 255) + ',' + ((pixel >> 8) & 255) + ',' + ((pixel >> 16) & 255) + ')';
-    },
-    // What the page reads: frame shown, title waiting, held frame; and
-    // the frame to hold at next (-1: none).
+    // What the page reads: frame shown, title waiting, held frame, and
+    // the frame to hold at next (-1: none); paused, ended, holds so far.
     state: { frame: -1, waiting: false, stopped: -1, stopAt: -1, paused: false, ended: false, framesHeld: 0 }
-  },
-
-  SDL_DisplayFormat__deps: ['SDL_ConvertSurface'],
-  SDL_DisplayFormat: function(surf) {
-    return _SDL_ConvertSurface(surf);
   },
 
   SDL_CreateRGBSurface__deps: ['$VPWEB'],
   SDL_CreateRGBSurface: function(flags, width, height, depth, rmask, gmask, bmask, amask) {
     var surf = SDL.makeSurface(width, height, flags, false, 'CreateRGBSurface', rmask, gmask, bmask, amask);
-    if (!amask) { // no alpha channel: all zero bits, that is black
-      var surfData = SDL.surfaces[surf];
-      surfData.ctx.fillStyle = VPWEB.cssColour(0);
-      surfData.ctx.fillRect(0, 0, width, height);
-    }
+    SDL.surfaces[surf].vpNew = true;
+    VPWEB.pixels(surf);
     return surf;
+  },
+
+  SDL_DisplayFormat__deps: ['$VPWEB', 'SDL_CreateRGBSurface'],
+  SDL_DisplayFormat: function(surf) {
+    var from = VPWEB.pixels(surf);
+    var copy = _SDL_CreateRGBSurface(0, from.width, from.height, 32, 0, 0, 0, 0);
+    var to = VPWEB.pixels(copy);
+    HEAPU32.copyWithin(to.buffer >> 2, from.buffer >> 2, (from.buffer >> 2) + from.width * from.height);
+    return copy;
   },
 
   SDL_SetColorKey__deps: ['$VPWEB'],
   SDL_SetColorKey: function(surf, flag, key) {
-    if (!(flag & 0x00020000 /* SDL_SRCCOLORKEY */)) return 0; // the game never takes a key away
-    var surfData = SDL.surfaces[surf];
-    VPWEB.flush(surfData);
-    var image = surfData.ctx.getImageData(0, 0, surfData.width, surfData.height);
-    var p = image.data;
-    var r = key & 255, g = (key >> 8) & 255, b = (key >> 16) & 255;
-    for (var i = 0; i < p.length; i += 4) {
-      if (p[i] === r && p[i + 1] === g && p[i + 2] === b) p[i + 3] = 0;
-    }
-    surfData.ctx.putImageData(image, 0, 0);
+    VPWEB.pixels(surf).vpKey = (flag & 0x00020000 /* SDL_SRCCOLORKEY */) ? (key | 0xff000000) >>> 0 : -1;
     return 0;
   },
 
+  // SDL's blit: the source rectangle clipped to the source, the
+  // destination to its surface, the destination rectangle given back
+  // clipped; the key colour's pixels left out.
   SDL_UpperBlit__deps: ['$VPWEB'],
   SDL_UpperBlit: function(src, srcrect, dst, dstrect) {
-    var srcData = SDL.surfaces[src];
-    var dstData = SDL.surfaces[dst];
-    VPWEB.flush(srcData);
-    VPWEB.flush(dstData);
-    var sr = srcrect ? SDL.loadRect(srcrect) : { x: 0, y: 0, w: srcData.width, h: srcData.height };
-    var dr = dstrect ? SDL.loadRect(dstrect) : { x: 0, y: 0, w: srcData.width, h: srcData.height };
-    if (dstData.clipRect) {
-      dr = SDL.intersectionOfRects(dstData.clipRect, dr);
-      sr.w = dr.w;
-      sr.h = dr.h;
-      if (dstrect) SDL.updateRect(dstrect, dr);
+    var from = VPWEB.pixels(src), to = VPWEB.pixels(dst);
+    // Read field by field: no object for each of a frame's many blits.
+    var sx = 0, sy = 0, w = from.width, h = from.height, dx = 0, dy = 0;
+    if (srcrect) {
+      sx = {{{ makeGetValue('srcrect', C_STRUCTS.SDL_Rect.x, 'i32') }}};
+      sy = {{{ makeGetValue('srcrect', C_STRUCTS.SDL_Rect.y, 'i32') }}};
+      w = {{{ makeGetValue('srcrect', C_STRUCTS.SDL_Rect.w, 'i32') }}};
+      h = {{{ makeGetValue('srcrect', C_STRUCTS.SDL_Rect.h, 'i32') }}};
     }
-    if (sr.w <= 0 || sr.h <= 0) return 0;
-    // The canvas clips a source rectangle that leaves the picture and
-    // moves the destination with it, as SDL's blit does.
-    var oldAlpha = dstData.ctx.globalAlpha;
-    dstData.ctx.globalAlpha = srcData.alpha / 255;
-    dstData.ctx.drawImage(srcData.canvas, sr.x, sr.y, sr.w, sr.h, dr.x, dr.y, sr.w, sr.h);
-    dstData.ctx.globalAlpha = oldAlpha;
+    if (dstrect) {
+      dx = {{{ makeGetValue('dstrect', C_STRUCTS.SDL_Rect.x, 'i32') }}};
+      dy = {{{ makeGetValue('dstrect', C_STRUCTS.SDL_Rect.y, 'i32') }}};
+    }
+    if (sx < 0) { w += sx; dx -= sx; sx = 0; }
+    if (sy < 0) { h += sy; dy -= sy; sy = 0; }
+    w = Math.min(w, from.width - sx);
+    h = Math.min(h, from.height - sy);
+    if (dx < 0) { w += dx; sx -= dx; dx = 0; }
+    if (dy < 0) { h += dy; sy -= dy; dy = 0; }
+    w = Math.min(w, to.width - dx);
+    h = Math.min(h, to.height - dy);
+    if (dstrect) {
+      {{{ makeSetValue('dstrect', C_STRUCTS.SDL_Rect.x, 'dx', 'i32') }}};
+      {{{ makeSetValue('dstrect', C_STRUCTS.SDL_Rect.y, 'dy', 'i32') }}};
+      {{{ makeSetValue('dstrect', C_STRUCTS.SDL_Rect.w, 'Math.max(w, 0)', 'i32') }}};
+      {{{ makeSetValue('dstrect', C_STRUCTS.SDL_Rect.h, 'Math.max(h, 0)', 'i32') }}};
+    }
+    if (w <= 0 || h <= 0) return 0;
+    var key = from.vpKey, s0 = (from.buffer >> 2) + sy * from.width + sx, d0 = (to.buffer >> 2) + dy * to.width + dx;
+    for (var y = 0; y < h; y++) {
+      var s = s0 + y * from.width, d = d0 + y * to.width;
+      if (key < 0) {
+        HEAPU32.copyWithin(d, s, s + w);
+      } else {
+        for (var x = 0; x < w; x++) {
+          var pixel = HEAPU32[s + x];
+          if (pixel !== key) HEAPU32[d + x] = pixel;
+        }
+      }
+    }
     return 0;
   },
   SDL_BlitSurface: 'SDL_UpperBlit',
@@ -149,44 +135,43 @@ var LibraryVorevaWeb = {
 
   SDL_FillRect__deps: ['$VPWEB'],
   SDL_FillRect: function(surf, rect, color) {
-    var surfData = SDL.surfaces[surf];
-    VPWEB.flush(surfData);
-    var r = rect ? SDL.loadRect(rect) : { x: 0, y: 0, w: surfData.width, h: surfData.height };
-    if (surfData.clipRect) {
-      r = SDL.intersectionOfRects(surfData.clipRect, r);
-      if (rect) SDL.updateRect(rect, r);
+    var to = VPWEB.pixels(surf);
+    var r = rect ? SDL.loadRect(rect) : { x: 0, y: 0, w: to.width, h: to.height };
+    var x0 = Math.max(r.x, 0), y0 = Math.max(r.y, 0);
+    var x1 = Math.min(r.x + r.w, to.width), y1 = Math.min(r.y + r.h, to.height);
+    if (rect) SDL.updateRect(rect, { x: x0, y: y0, w: Math.max(x1 - x0, 0), h: Math.max(y1 - y0, 0) });
+    var pixel = (color | 0xff000000) >>> 0; // opaque: the game's surfaces have no alpha
+    for (var y = y0; y < y1; y++) {
+      var row = (to.buffer >> 2) + y * to.width;
+      HEAPU32.fill(pixel, row + x0, row + x1);
     }
-    surfData.ctx.save();
-    surfData.ctx.fillStyle = VPWEB.cssColour(color); // opaque: the game's surfaces have no alpha
-    surfData.ctx.fillRect(r.x, r.y, r.w, r.h);
-    surfData.ctx.restore();
     return 0;
   },
 
-  SDL_LockSurface__deps: ['$VPWEB', 'malloc'],
+  // The pixels are always in memory: a lock has nothing to do.
+  SDL_LockSurface__deps: ['$VPWEB'],
   SDL_LockSurface: function(surf) {
-    var surfData = SDL.surfaces[surf];
-    if (surfData.locked++ > 0) return 0;
-    if (!surfData.buffer) {
-      surfData.buffer = _malloc(surfData.width * surfData.height * 4);
-      {{{ makeSetValue('surf', C_STRUCTS.SDL_Surface.pixels, 'surfData.buffer', 'void*') }}};
-      surfData.vpMemoryStale = true;
-    }
-    // Written pixels already drawn are forgotten: the memory says "nothing
-    // written" again (the game never reads pixels back).
-    if (surfData.vpMemoryStale && !surfData.vpMemoryNewer) {
-      HEAPU32.fill(0, surfData.buffer >> 2, (surfData.buffer >> 2) + surfData.width * surfData.height);
-      surfData.vpMemoryStale = false;
-    }
+    VPWEB.pixels(surf);
     return 0;
   },
+  SDL_UnlockSurface: function(surf) {},
 
-  SDL_UnlockSurface__deps: ['$VPWEB'],
-  SDL_UnlockSurface: function(surf) {
-    var surfData = SDL.surfaces[surf];
-    if (!surfData.locked || --surfData.locked > 0) return;
-    surfData.vpMemoryNewer = true;
-    if (surf == SDL.screen) VPWEB.flush(surfData); // the page shows the screen's canvas as it is
+  // The screen's pixels onto the page's canvas.
+  SDL_Flip__deps: ['$VPWEB'],
+  SDL_Flip: function(surf) {
+    var screen = VPWEB.pixels(surf);
+    var bytes = screen.width * screen.height * 4;
+    if (!screen.vpImage || screen.vpImage.data.buffer !== HEAPU8.buffer || screen.vpImageAt !== screen.buffer) {
+      screen.vpImage = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, screen.buffer, bytes), screen.width,
+                                     screen.height);
+      screen.vpImageAt = screen.buffer;
+    }
+    screen.ctx.putImageData(screen.vpImage, 0, 0);
+    return 0;
+  },
+  SDL_UpdateRect__deps: ['SDL_Flip'],
+  SDL_UpdateRect: function(surf, x, y, w, h) {
+    _SDL_Flip(surf);
   },
 
   // Missing from the browser's mixer: music from a stream of bytes.  The
@@ -283,6 +268,9 @@ var LibraryVorevaWeb = {
   vp_web_expose__deps: ['$SDL', '$VPWEB'],
   vp_web_expose__postset: '_vp_web_expose();',
   vp_web_expose: function() {
+    // The game's sound needs no short delay: large buffers let the audio
+    // threads wake less often.  Made before the browser's SDL makes its own.
+    if (typeof AudioContext != 'undefined') SDL.audioContext = new AudioContext({ latencyHint: 'playback' });
     VPWEB.state.stopAt = VPWEB.option('stop', -1);
     Module['vpContinue'] = function(next) {
       VPWEB.state.stopAt = next;
