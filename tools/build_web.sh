@@ -63,8 +63,9 @@ mkdir -p "$out"
 rm -f "$out"/index.* "$out"/music.ogg
 
 # The music: Opus at 64 kbit/s, or less when the loop is so long that it
-# would pass MUSIC_BUDGET bytes; never under 24 kbit/s.
-MUSIC_BUDGET=800000
+# would pass MUSIC_BUDGET bytes at its nominal rate (Opus runs some 15 %
+# over it on this music); never under 24 kbit/s.
+MUSIC_BUDGET=700000
 [ -f "$data/VorevaPellu.wav" ] || { echo "build_web: $data/VorevaPellu.wav is missing" >&2; exit 1; }
 seconds=$(python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); print(w.getnframes() / w.getframerate())' \
           "$data/VorevaPellu.wav")
