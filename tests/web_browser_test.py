@@ -409,6 +409,9 @@ def desktop_cpu(launcher, out):
                        env=env, check=True)
         time.sleep(1)
         play = cpu_share(game.pid, CPU_PLAY_S)
+        # What was measured, for people to look at: a game in play, not paused.
+        subprocess.run(["import", "-window", "root", os.path.join(out, "desktop_play.png")], env=env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return title, play
     finally:
         stop(game)
