@@ -135,7 +135,7 @@ struct Busy {
 Busy busiest_view()
 {
     Busy best = {1, 0, -1};
-    for (int level = 1; level <= NB_ENT_LEVELS; level++) {
+    for (int level = 1; level <= NB_LEVELS; level++) {
         const sEntPlace* list = tab_levels_ents[level - 1];
         for (int view = 0; view <= OFFSET_MAP_Y_MAX; view += TILE_SIZE) {
             int n = 0;

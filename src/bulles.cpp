@@ -30,17 +30,7 @@ static constexpr int16_t COL_BUSY = 1;      // column timer: its bubble is out
 static constexpr int16_t REARM_BASE = -64;  // frames: shortest wait, negated
 static constexpr int REARM_RANDOM = 127;    // rand() mask added to the wait
 static constexpr int BIRTH_BELOW_VIEW = 240; // px below the view's top row
-static constexpr int LEAVE_BELOW_VIEW = 312; // px: gone once this far below the view's top
-static constexpr int LEAVE_ABOVE_VIEW = 40;  // px: gone once this far above it
-static constexpr int16_t TOP_BAND = 160;     // px: bubbles above this row burst
 static constexpr int16_t GLIDE_LIFE = 10;    // frames: held there during the glide
-static constexpr int16_t GLIDE_X = 148;      // px: the surface spot
-static constexpr int16_t GLIDE_Y = 60;       // px
-static constexpr int CONTACT_W = 32;         // px: every size counts this wide
-static constexpr int CONTACT_COLS = 31;      // columns 0..30 of tab_inc_col are consulted
-static constexpr int CONTACT_SLACK = 11;     // px: he may be this far below its top
-static constexpr int16_t NO_SURFACE = 3000;  // px: a probe over no surface
-static constexpr int PROBE_LEFT = 6, PROBE_RIGHT = 16, PROBE_MID = 11; // px from his x
 static constexpr int BONUS_EVERY = 8;        // calls of bonus_bulle per chance
 
 // Record fields of tab_init_bulles.
@@ -125,7 +115,7 @@ static_assert(sizeof(seq_bulles_pop) / sizeof(seq_bulles_pop[0]) == NB_BULLE_SIZ
 
 // A row per size: for each column of its sprite, how far the top surface
 // lies below the sprite's top; -1 where there is no surface.
-const int16_t tab_inc_col[NB_BULLE_SIZES][64] = {
+const int16_t tab_inc_col[NB_BULLE_SIZES][NB_INC_COLS] = {
     {
          2,  1,  1,  1,  1,  1,  1,  2, -1, -1, -1, -1, -1, -1, -1, -1,
         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -322,6 +312,19 @@ static void start_glide(sBulle& b)
     }
 }
 
+void rise_bulle(fixed_t* y, fixed_t* inc_y, fixed_t acc_y)
+{
+    *inc_y += acc_y;
+    *y += *inc_y;
+}
+
+int bulle_zone(int16_t yb, int32_t offset)
+{
+    if (yb >= offset + LEAVE_BELOW_VIEW || yb <= offset - LEAVE_ABOVE_VIEW)
+        return BULLE_GONE;
+    return yb >= TOP_BAND ? BULLE_RISING : BULLE_IN_TOP_BAND;
+}
+
 void move_bulles()
 {
     for (sBulle& b : tab_bulles) {
@@ -329,16 +332,15 @@ void move_bulles()
             if (b.life == 0)
                 continue;
             b.spr = tab_seq_bulles[b.size][b.phase & (SEQ_HISTORY - 1)];
-            b.inc_y += b.acc_y;
-            b.y += b.inc_y;
+            rise_bulle(&b.y, &b.inc_y, b.acc_y);
         }
-        const int16_t yb = fix_px(b.y);
-        if (yb >= offset_map_y + LEAVE_BELOW_VIEW || yb <= offset_map_y - LEAVE_ABOVE_VIEW) {
+        const int zone = bulle_zone(fix_px(b.y), offset_map_y);
+        if (zone == BULLE_GONE) {
             b.life = 0; // gone without a burst or a sound
             rearm_column(b.size, b.num_col);
             continue;
         }
-        if (yb >= TOP_BAND || b.pop != 0)
+        if (zone != BULLE_IN_TOP_BAND || b.pop != 0)
             continue;
         // The glide takes the hero only if he stood on this bubble in the
         // last frame: one he merely passed over in a jump would start a
@@ -369,25 +371,31 @@ void gere_bulles()
     move_bulles();
 }
 
-void col_bulle_vs_player(int16_t x, int16_t y, int16_t size, sBulle* bubble)
+bool bulle_contact(int16_t px, int16_t py, int16_t x, int16_t y, int size, int16_t* height)
 {
-    const int16_t px = fix_px(player_x);
-    const int16_t py = fix_px(player_y);
-    if (!(x < px + PROBE_RIGHT && px + PROBE_LEFT < x + CONTACT_W))
-        return;
+    if (!(x < px + PROBE_RIGHT && px + BODY_LEFT < x + CONTACT_W))
+        return false;
     const int16_t top = int16_t(y - PLAYER_H);
     if (py < top || py > top + CONTACT_SLACK)
-        return;
-    static const int probes[3] = {PROBE_LEFT, PROBE_RIGHT, PROBE_MID};
-    int16_t height = NO_SURFACE;
+        return false;
+    static const int probes[3] = {BODY_LEFT, PROBE_RIGHT, PROBE_MID};
+    *height = NO_SURFACE;
     for (int probe : probes) {
         const int c = int16_t(px + probe - x);
         if (c < 0 || c >= CONTACT_COLS || tab_inc_col[size][c] < 0)
             continue;
         const int16_t h = int16_t(top + tab_inc_col[size][c]);
-        if (h < height)
-            height = h;
+        if (h < *height)
+            *height = h;
     }
+    return true;
+}
+
+void col_bulle_vs_player(int16_t x, int16_t y, int16_t size, sBulle* bubble)
+{
+    int16_t height;
+    if (!bulle_contact(fix_px(player_x), fix_px(player_y), x, y, size, &height))
+        return;
     if (height <= player_bulle_y) { // a tie goes to the later slot, and beats the whale
         player_bulle_y = height;
         pt_player_bulle = bubble;

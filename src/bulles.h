@@ -7,11 +7,23 @@
 #pragma once
 
 #include "fixed.h"
+#include "game.h"
 #include <cstdint>
 
 constexpr int NB_BULLES = 12;
 constexpr int NB_BULLE_SIZES = 4;
 constexpr int NB_BULLE_COLS = 8;
+
+constexpr int LEAVE_BELOW_VIEW = 312; // px: gone once this far below the view's top
+constexpr int LEAVE_ABOVE_VIEW = 40;  // px: gone once this far above it
+constexpr int16_t TOP_BAND = 160;     // px: bubbles above this row burst, or carry the hero out
+constexpr int CONTACT_W = 32;         // px: every size counts this wide
+constexpr int CONTACT_COLS = 31;      // columns 0..30 of tab_inc_col are consulted
+constexpr int CONTACT_SLACK = 11;     // px: the hero may be this far below its top
+constexpr int16_t NO_SURFACE = 3000;  // px: a probe over no surface
+constexpr int16_t GLIDE_X = 148;      // px: the surface spot the glide takes the hero to
+constexpr int16_t GLIDE_Y = 60;       // px
+constexpr int NB_INC_COLS = 64;       // entries a row of tab_inc_col
 
 struct sBulle {
     fixed_t x;        // 16.16 px, left edge of the sprite
@@ -37,11 +49,23 @@ extern uint16_t timer_bonus_bulle; // calls of bonus_bulle since start, wraps
 
 extern const int16_t tab_bulles_x[NB_BULLE_SIZES][NB_BULLE_COLS];
 extern const int16_t tab_init_bulles[NB_BULLE_SIZES][NB_BULLE_COLS][6];
-extern const int16_t tab_timer_lives[5];
+extern const int16_t tab_timer_lives[NB_LEVELS]; // frames added to a bubble's life, per level
 extern const int16_t seq_bulles[NB_BULLE_SIZES][6];
 extern const int16_t seq_bulles_pop[NB_BULLE_SIZES][4];
-extern const int16_t tab_inc_col[NB_BULLE_SIZES][64];
+extern const int16_t tab_inc_col[NB_BULLE_SIZES][NB_INC_COLS]; // px below the sprite's top, -1 = none
 extern const int16_t tab_off_bbonus[NB_BULLE_SIZES][2];
+
+// The rules of a bubble as kernels over their arguments; they read and
+// write nothing else.
+// One frame of a bubble's rise.
+void rise_bulle(fixed_t* y, fixed_t* inc_y, fixed_t acc_y);
+// Where a bubble at whole y `yb` is, the view's top at `offset`.
+enum { BULLE_RISING, BULLE_GONE, BULLE_IN_TOP_BAND };
+int bulle_zone(int16_t yb, int32_t offset);
+// The hero at whole (px, py) against a bubble of `size` at whole (x, y):
+// false when he is not over it, else true with *height the whole y he
+// would stand at (NO_SURFACE when no probe finds its top).
+bool bulle_contact(int16_t px, int16_t py, int16_t x, int16_t y, int size, int16_t* height);
 
 void init_bulles();
 void gere_bulles();

@@ -337,8 +337,8 @@ static_assert(list_fits(LEVEL1) && list_fits(LEVEL2) && list_fits(LEVEL3) && lis
 
 } // namespace
 
-const sEntPlace* const tab_levels_ents[NB_ENT_LEVELS] = {LEVEL1, LEVEL2, LEVEL3, LEVEL4, LEVEL5};
-const uint16_t tab_nb_levels_ents[NB_ENT_LEVELS] = {count(LEVEL1), count(LEVEL2), count(LEVEL3), count(LEVEL4),
+const sEntPlace* const tab_levels_ents[NB_LEVELS] = {LEVEL1, LEVEL2, LEVEL3, LEVEL4, LEVEL5};
+const uint16_t tab_nb_levels_ents[NB_LEVELS] = {count(LEVEL1), count(LEVEL2), count(LEVEL3), count(LEVEL4),
                                                     count(LEVEL5)};
 
 // Sequence of a swimmer by its state: right, left, turning left, turning right.
@@ -472,24 +472,67 @@ void gere_seq(int16_t* seq, int16_t* sprite)
 
 // ---- the table and its pass ------------------------------------------------
 
-static constexpr int WINDOW_ABOVE = 64;  // px above the view's top still processed
-static constexpr int WINDOW_BELOW = 288; // px below the view's top still processed
-static constexpr int HERO_BOX = 22;      // px, the hero's contact box is square
 
 int16_t* seq_ptr(int32_t n)
 {
     return (n >= 0 && n < NB_SEQUENCES) ? pt_seq[n] : nullptr;
 }
 
+static int16_t* seq_in(int16_t* const* seqs, int32_t n)
+{
+    return (n >= 0 && n < NB_SEQUENCES) ? seqs[n] : nullptr;
+}
+
+void reset_seq_in(int16_t* const* seqs, int32_t n)
+{
+    if (int16_t* seq = seq_in(seqs, n))
+        reset_seq(seq);
+}
+
+void gere_seq_in(int16_t* const* seqs, int32_t n, int16_t* sprite)
+{
+    gere_seq(seq_in(seqs, n), sprite);
+}
+
 static void reset_seq_n(int32_t n)
 {
-    if (int16_t* seq = seq_ptr(n))
-        reset_seq(seq);
+    reset_seq_in(pt_seq, n);
 }
 
 static void gere_seq_n(int32_t n, int16_t* sprite)
 {
-    gere_seq(seq_ptr(n), sprite);
+    gere_seq_in(pt_seq, n, sprite);
+}
+
+bool ent_in_window(int ey, int32_t offset)
+{
+    return !(ey < offset - WINDOW_ABOVE || ey > offset + WINDOW_BELOW);
+}
+
+bool hero_box_meets(int16_t px, int16_t py, int16_t left, int16_t right, int16_t top, int16_t bottom)
+{
+    return left < int16_t(px + HERO_BOX) && px < right && top < int16_t(py + HERO_BOX) && py < bottom;
+}
+
+int32_t ent_bite(int32_t col_oxygene)
+{
+    return col_oxygene / 2; // C division: toward zero
+}
+
+bool ent_is_creature(uint16_t kind)
+{
+    switch (kind) {
+    case ENT_MEDUSE:
+    case ENT_BALEINE:
+    case ENT_ANGUILLE:
+    case ENT_POULPE:
+    case ENT_HUITRE:
+    case ENT_CRABE:
+    case ENT_REQUIN:
+    case ENT_ESPADON:
+    case ENT_PIEUVRE: return true;
+    default: return false;
+    }
 }
 
 void add_entity(int16_t x, int16_t y, uint16_t num_data, uint16_t kind, int32_t col_oxygene, uint16_t spr,
@@ -513,7 +556,7 @@ void add_entity(int16_t x, int16_t y, uint16_t num_data, uint16_t kind, int32_t 
 
 void init_ents_level()
 {
-    if (num_map < 1 || num_map > NB_ENT_LEVELS)
+    if (num_map < 1 || num_map > NB_LEVELS)
         return;
     const sEntPlace* list = tab_levels_ents[num_map - 1];
     for (int i = 0; i < tab_nb_levels_ents[num_map - 1]; i++) {
@@ -536,8 +579,7 @@ void gere_ents()
         sEntity* e = &tab_ents[i];
         if (e->active == 0)
             continue;
-        const int ey = fix_px(e->y);
-        if (ey < offset_map_y - WINDOW_ABOVE || ey > offset_map_y + WINDOW_BELOW)
+        if (!ent_in_window(fix_px(e->y), offset_map_y))
             continue; // frozen out of sight
         switch (e->kind) {
         case ENT_MEDUSE: gere_meduse(e); break;
@@ -572,11 +614,10 @@ void test_col_vs_player(sEntity* e)
     const int16_t ey = int16_t(fix_px(e->y) + e->col_dy);
     const int16_t px = fix_px(player_x);
     const int16_t py = fix_px(player_y);
-    if (ex < int16_t(px + HERO_BOX) && px < int16_t(ex + e->col_w) && ey < int16_t(py + HERO_BOX) &&
-        py < int16_t(ey + e->col_h)) {
+    if (hero_box_meets(px, py, ex, int16_t(ex + e->col_w), ey, int16_t(ey + e->col_h))) {
         jouer_son(collision_sound);
         flag_player_hit = 1;
-        dec_oxygene(e->col_oxygene / 2); // C division: toward zero
+        dec_oxygene(ent_bite(e->col_oxygene));
     }
 }
 
@@ -586,12 +627,9 @@ enum { SWIM_RIGHT, SWIM_LEFT, TURN_TO_LEFT, TURN_TO_RIGHT };
 enum { W_XSPEED, W_XACC, W_YSPEED, W_YACC, W_XLIMIT, W_YLIMIT, W_SEQ, W_STATE, W_BRAKE };
 
 // tab_seq: the kind's sequences by state; turned_l/r: the sprites that end its turns.
-static void gere_nageur(sEntity* e, const int16_t* tab_seq, int16_t turned_l, int16_t turned_r)
+void dpl_nageur(sEntity* e, int32_t* w, int16_t* const* seqs, const int16_t* tab_seq, int16_t turned_l,
+                int16_t turned_r)
 {
-    sEntData* d = slot_of(e);
-    if (!d)
-        return;
-    int32_t* w = d->word;
     // Bob up and down.
     const int32_t vy = w[W_YSPEED] + w[W_YACC];
     if (vy == w[W_YLIMIT] || vy == -w[W_YLIMIT])
@@ -623,9 +661,9 @@ static void gere_nageur(sEntity* e, const int16_t* tab_seq, int16_t turned_l, in
     const int16_t seq = tab_seq[state];
     if (w[W_SEQ] != seq) {
         w[W_SEQ] = seq;
-        reset_seq_n(seq);
+        reset_seq_in(seqs, seq);
     }
-    gere_seq_n(w[W_SEQ], &e->spr);
+    gere_seq_in(seqs, w[W_SEQ], &e->spr);
     if (state == TURN_TO_LEFT && e->spr == turned_l) {
         w[W_STATE] = SWIM_LEFT;
         w[W_BRAKE] = 0;
@@ -633,6 +671,14 @@ static void gere_nageur(sEntity* e, const int16_t* tab_seq, int16_t turned_l, in
         w[W_STATE] = SWIM_RIGHT;
         w[W_BRAKE] = 0;
     }
+}
+
+static void gere_nageur(sEntity* e, const int16_t* tab_seq, int16_t turned_l, int16_t turned_r)
+{
+    sEntData* d = slot_of(e);
+    if (!d)
+        return;
+    dpl_nageur(e, d->word, pt_seq, tab_seq, turned_l, turned_r);
     draw_entity(e);
 }
 
@@ -671,8 +717,7 @@ void gere_requin(sEntity* e)
     // The hero within reach of where the shark was before this frame's move?
     const int16_t xi = fix_px(e->x), yi = fix_px(e->y);
     const int16_t px = fix_px(player_x), py = fix_px(player_y);
-    flag_requin_attaque = int16_t(xi - 16) < int16_t(px + HERO_BOX) && px < int16_t(xi + 64) &&
-                          int16_t(yi - 8) < int16_t(py + HERO_BOX) && py < int16_t(yi + 32);
+    flag_requin_attaque = hero_box_meets(px, py, int16_t(xi - 16), int16_t(xi + 64), int16_t(yi - 8), int16_t(yi + 32));
     init_seq_requins(); // sequences are shared: the last shark decides for all
     gere_nageur(e, tab_seq_requin, SPR_SHARK_TURNED_L, SPR_SHARK_TURNED_R);
 }
@@ -685,28 +730,31 @@ static constexpr int EEL_RIGHT_OUT = 319;  // px: past this it starts again
 static constexpr int EEL_LEFT_OUT = -49;
 static constexpr int EEL_ATTACK_SHIFT = 16; // px: the attack frames are drawn up and left
 
+void dpl_anguille(sEntity* e, int32_t* w)
+{
+    w[EEL_XSPEED] += w[EEL_XACC];
+    e->x += w[EEL_XSPEED];
+    w[EEL_YSPEED] += w[EEL_YACC];
+    e->y += w[EEL_YSPEED];
+    const int16_t xi = fix_px(e->x);
+    if (xi > EEL_RIGHT_OUT || xi < EEL_LEFT_OUT) {
+        e->x = w[EEL_RESTART_X];
+        e->y = w[EEL_RESTART_Y];
+        w[EEL_XSPEED] = w[EEL_RESTART_XSPEED];
+        w[EEL_YSPEED] = w[EEL_RESTART_YSPEED];
+    }
+}
+
 void gere_anguille(sEntity* e)
 {
     sEntData* d = slot_of(e);
     if (!d)
         return;
     int32_t* w = d->word;
-    w[EEL_XSPEED] += w[EEL_XACC];
-    e->x += w[EEL_XSPEED];
-    w[EEL_YSPEED] += w[EEL_YACC];
-    e->y += w[EEL_YSPEED];
-    int16_t xi = fix_px(e->x);
-    if (xi > EEL_RIGHT_OUT || xi < EEL_LEFT_OUT) {
-        e->x = w[EEL_RESTART_X];
-        e->y = w[EEL_RESTART_Y];
-        w[EEL_XSPEED] = w[EEL_RESTART_XSPEED];
-        w[EEL_YSPEED] = w[EEL_RESTART_YSPEED];
-        xi = fix_px(e->x);
-    }
-    const int16_t yi = fix_px(e->y);
+    dpl_anguille(e, w);
+    const int16_t xi = fix_px(e->x), yi = fix_px(e->y);
     const int16_t px = fix_px(player_x), py = fix_px(player_y);
-    const bool attack = xi < int16_t(px + HERO_BOX) && px < int16_t(xi + 48) && int16_t(yi - 22) < int16_t(py + HERO_BOX) &&
-                        py < int16_t(yi + 26);
+    const bool attack = hero_box_meets(px, py, xi, int16_t(xi + 48), int16_t(yi - 22), int16_t(yi + 26));
     const int32_t seq = attack ? w[EEL_SEQ_ATTACK] : w[EEL_SEQ_CALM];
     if (w[EEL_SEQ] != seq) {
         w[EEL_SEQ] = seq;
@@ -721,22 +769,25 @@ enum { WHALE_XSPEED, WHALE_UNUSED, WHALE_SEQ };
 static constexpr int WHALE_LEFT_OUT = -200;  // px: swimming left, it wraps past this
 static constexpr int WHALE_RIGHT_OUT = 320;  // px: swimming right, past this
 
+void dpl_baleine(sEntity* e, int32_t* w)
+{
+    e->x += w[WHALE_XSPEED];
+    if (w[WHALE_XSPEED] < 0) {
+        if (fix_px(e->x) < WHALE_LEFT_OUT)
+            e->x = px_fix(WHALE_RIGHT_OUT);
+    } else if (fix_px(e->x) > WHALE_RIGHT_OUT) {
+        e->x = px_fix(WHALE_LEFT_OUT);
+    }
+}
+
 void gere_baleine(sEntity* e)
 {
     sEntData* d = slot_of(e);
     if (!d)
         return;
     int32_t* w = d->word;
-    e->x += w[WHALE_XSPEED];
-    if (w[WHALE_XSPEED] < 0) {
-        baleine_dir = -1;
-        if (fix_px(e->x) < WHALE_LEFT_OUT)
-            e->x = px_fix(WHALE_RIGHT_OUT);
-    } else {
-        baleine_dir = 1;
-        if (fix_px(e->x) > WHALE_RIGHT_OUT)
-            e->x = px_fix(WHALE_LEFT_OUT);
-    }
+    dpl_baleine(e, w);
+    baleine_dir = w[WHALE_XSPEED] < 0 ? -1 : 1;
     baleine_x = fix_px(e->x);
     baleine_y = fix_px(e->y);
     gere_seq_n(w[WHALE_SEQ], &e->spr);
@@ -757,27 +808,28 @@ static void bob(sEntity* e, int32_t* w)
     e->y += v;
 }
 
+void dpl_meduse(sEntity* e, int32_t* w)
+{
+    bob(e, w);
+}
+
 void gere_meduse(sEntity* e)
 {
     sEntData* d = slot_of(e);
     if (!d)
         return;
-    bob(e, d->word);
+    dpl_meduse(e, d->word);
     gere_seq_n(d->word[BOB_SEQ], &e->spr);
     draw_entity(e);
 }
 
-void gere_poulpe(sEntity* e)
+void dpl_poulpe(sEntity* e, int32_t* w, int16_t* const* seqs)
 {
-    sEntData* d = slot_of(e);
-    if (!d)
-        return;
-    int32_t* w = d->word;
     bool move = true;
     if (w[BOB_SPEED] == 0 && w[BOB_ACC] < 0) { // resting at the bottom, about to rise
         w[SQUID_PAUSED]++;
         if (w[SQUID_PAUSED] > w[SQUID_PAUSE]) {
-            reset_seq_n(w[BOB_SEQ]);
+            reset_seq_in(seqs, w[BOB_SEQ]);
             w[SQUID_PAUSED] = 0;
         } else {
             move = false;
@@ -785,7 +837,15 @@ void gere_poulpe(sEntity* e)
     }
     if (move)
         bob(e, w);
-    gere_seq_n(w[BOB_SEQ], &e->spr);
+    gere_seq_in(seqs, w[BOB_SEQ], &e->spr);
+}
+
+void gere_poulpe(sEntity* e)
+{
+    sEntData* d = slot_of(e);
+    if (!d)
+        return;
+    dpl_poulpe(e, d->word, pt_seq);
     draw_entity(e);
 }
 
@@ -802,12 +862,8 @@ static void end_crab_step(sEntity* e, int32_t* w)
     }
 }
 
-void gere_crabe(sEntity* e)
+void dpl_crabe(sEntity* e, int32_t* w, int16_t* const* seqs)
 {
-    sEntData* d = slot_of(e);
-    if (!d)
-        return;
-    int32_t* w = d->word;
     if (w[CRAB_ACTION] == CRAB_STILL) {
         w[CRAB_IDLE]++;
         if (w[CRAB_IDLE] > w[CRAB_IDLE_MAX] && e->spr == SPR_CRAB_REST) {
@@ -817,21 +873,21 @@ void gere_crabe(sEntity* e)
                 w[CRAB_SHIFTED] = 0;
                 e->x -= px_fix(3); // 3 px now, 1 more half-way
                 w[CRAB_SEQ] = SEQ_CRAB_STEP_L;
-                reset_seq_n(SEQ_CRAB_STEP_L);
+                reset_seq_in(seqs, SEQ_CRAB_STEP_L);
             } else if (w[CRAB_NEXT] != 0) {
                 w[CRAB_ACTION] = w[CRAB_NEXT];
                 w[CRAB_SEQ] = SEQ_CRAB_STEP_R;
-                reset_seq_n(SEQ_CRAB_STEP_R);
+                reset_seq_in(seqs, SEQ_CRAB_STEP_R);
             }
         } else if (w[CRAB_SEQ] != SEQ_CRAB_IDLE) {
             // A step has just ended: the shared idle sequence steps on this
             // very frame from wherever the other crabs have left it.
             w[CRAB_SEQ] = SEQ_CRAB_IDLE;
-            if (int16_t* idle = seq_ptr(SEQ_CRAB_IDLE))
+            if (int16_t* idle = seq_in(seqs, SEQ_CRAB_IDLE))
                 idle[SEQ_COUNTDOWN] = 0;
         }
     }
-    gere_seq_n(w[CRAB_SEQ], &e->spr);
+    gere_seq_in(seqs, w[CRAB_SEQ], &e->spr);
     if (w[CRAB_ACTION] == CRAB_GO_RIGHT) {
         if (e->spr == SPR_STEP_END) {
             e->x += px_fix(4);
@@ -845,8 +901,35 @@ void gere_crabe(sEntity* e)
         if (e->spr == SPR_STEP_END)
             end_crab_step(e, w);
     }
+}
+
+void gere_crabe(sEntity* e)
+{
+    sEntData* d = slot_of(e);
+    if (!d)
+        return;
+    dpl_crabe(e, d->word, pt_seq);
     draw_entity(e);
 }
+
+void dpl_ent(sEntity* e, sEntData* datas, int16_t* const* seqs)
+{
+    if (e->num_data >= NB_ENT_DATAS)
+        return;
+    int32_t* w = datas[e->num_data].word;
+    switch (e->kind) {
+    case ENT_MEDUSE: dpl_meduse(e, w); break;
+    case ENT_BALEINE: dpl_baleine(e, w); break;
+    case ENT_ANGUILLE: dpl_anguille(e, w); break;
+    case ENT_POULPE: dpl_poulpe(e, w, seqs); break;
+    case ENT_CRABE: dpl_crabe(e, w, seqs); break;
+    case ENT_REQUIN: dpl_nageur(e, w, seqs, tab_seq_requin, SPR_SHARK_TURNED_L, SPR_SHARK_TURNED_R); break;
+    case ENT_ESPADON: dpl_nageur(e, w, seqs, tab_seq_espadon, SPR_SWORD_TURNED_L, SPR_SWORD_TURNED_R); break;
+    default: break; // the oyster, the octopus and the items stay put
+    }
+}
+
+
 
 void gere_huitre(sEntity* e)
 {
@@ -862,22 +945,30 @@ void gere_pieuvre(sEntity* e)
 
 // ---- collectibles ------------------------------------------------------------
 
-// An item's pick-up box, against the hero's 22 x 22 box (strict edges).
-struct sItemBox {
-    int16_t dx0, dx1; // the item spans xi + dx0 .. xi + dx1 (exclusive)
-    int16_t dy1;      // and yi .. yi + dy1 (exclusive)
-};
 static constexpr sItemBox BOX_BOTTLE = {4, 10, 19};
 static constexpr sItemBox BOX_LIFE_GEM = {4, 11, 16};
 static constexpr sItemBox BOX_PEARL = {7, 3, 4};
 static constexpr int PEARL_LIFE_FROM = 8; // the eighth pearl of an attempt and later give a life
 
+const sItemBox* item_box(uint16_t kind)
+{
+    switch (kind) {
+    case ENT_OXYGENE: return &BOX_BOTTLE;
+    case ENT_LIVE:
+    case ENT_GEM: return &BOX_LIFE_GEM;
+    case ENT_PERLE: return &BOX_PEARL;
+    default: return nullptr;
+    }
+}
+
+bool item_touches(int16_t px, int16_t py, int16_t xi, int16_t yi, const sItemBox& box)
+{
+    return hero_box_meets(px, py, int16_t(xi + box.dx0), int16_t(xi + box.dx1), yi, int16_t(yi + box.dy1));
+}
+
 static bool picked_up(const sEntity* e, const sItemBox& b)
 {
-    const int16_t xi = fix_px(e->x), yi = fix_px(e->y);
-    const int16_t px = fix_px(player_x), py = fix_px(player_y);
-    return int16_t(xi + b.dx0) < int16_t(px + HERO_BOX) && px < int16_t(xi + b.dx1) && yi < int16_t(py + HERO_BOX) &&
-           py < int16_t(yi + b.dy1);
+    return item_touches(fix_px(player_x), fix_px(player_y), fix_px(e->x), fix_px(e->y), b);
 }
 
 // Takes the item when the hero touches its box: it goes, and its pop-up

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "fixed.h"
+#include "game.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -24,8 +25,11 @@ constexpr int NB_SPR_BONUS = 8;
 constexpr int NB_ENTS = 64;       // entries of tab_ents
 constexpr int NB_ENT_DATAS = 35;  // working slots
 constexpr int NB_ENT_WORDS = 11;  // words a working slot
-constexpr int NB_ENT_LEVELS = 5;  // levels with a list
 constexpr int NB_ANIM_PERLES = 8; // frames of pearl glitter history
+
+constexpr int WINDOW_ABOVE = 64;  // px above the view's top still processed
+constexpr int WINDOW_BELOW = 288; // px below the view's top still processed
+constexpr int HERO_BOX = 22;      // px, the hero's contact box is square
 
 // Entity kinds: the number picks the behaviour.
 enum {
@@ -102,8 +106,8 @@ extern sEntity tab_ents[NB_ENTS];
 extern uint16_t nb_ents;                              // entries filled
 extern sEntData ent_datas[NB_ENT_DATAS];              // live working data
 extern const sEntData ent_datas_org[NB_ENT_DATAS];    // as each attempt starts
-extern const sEntPlace* const tab_levels_ents[NB_ENT_LEVELS]; // each level's list
-extern const uint16_t tab_nb_levels_ents[NB_ENT_LEVELS];      // entries of each list
+extern const sEntPlace* const tab_levels_ents[NB_LEVELS]; // each level's list
+extern const uint16_t tab_nb_levels_ents[NB_LEVELS];      // entries of each list
 extern int16_t tab_anim_perles[NB_ANIM_PERLES];       // pearl sprite now, 1..7 frames ago
 extern const int16_t tab_seq_espadon[4];              // swordfish sequence by state
 extern const int16_t tab_seq_requin[4];               // shark sequence by state
@@ -156,6 +160,47 @@ void parse_sequences(const uint8_t* bytes, size_t size);
 void load_sequences();
 void reset_seq(int16_t* seq);
 void gere_seq(int16_t* seq, int16_t* sprite);
+
+// An item's pick-up box, against the hero's box (strict edges).
+struct sItemBox {
+    int16_t dx0, dx1; // the item spans xi + dx0 .. xi + dx1 (exclusive)
+    int16_t dy1;      // and yi .. yi + dy1 (exclusive)
+};
+
+// The rules of the creatures and items as kernels over their arguments;
+// they read and write nothing else, so tools can play them on copies.
+// `seqs` holds the start of each of the NB_SEQUENCES sequences (pt_seq,
+// or a tool's copy).
+// Whether an entity at whole y `ey` is processed, the view's top at `offset`.
+bool ent_in_window(int ey, int32_t offset);
+// Whether the box left..right, top..bottom (exclusive) meets the hero's at (px, py).
+bool hero_box_meets(int16_t px, int16_t py, int16_t left, int16_t right, int16_t top, int16_t bottom);
+// The pick-up box of an item kind, or null for a creature.
+const sItemBox* item_box(uint16_t kind);
+// Whether the hero at (px, py) touches the item at whole (xi, yi).
+bool item_touches(int16_t px, int16_t py, int16_t xi, int16_t yi, const sItemBox& box);
+// 16.16 oxygen units a frame of contact with a creature changes the supply by.
+int32_t ent_bite(int32_t col_oxygene);
+// Whether a kind is a creature (it moves or bites), not an item.
+bool ent_is_creature(uint16_t kind);
+// Steps sequence n of `seqs` into *sprite, or restarts it; nothing for a
+// number outside 0..40.
+void gere_seq_in(int16_t* const* seqs, int32_t n, int16_t* sprite);
+void reset_seq_in(int16_t* const* seqs, int32_t n);
+// One frame of a creature's own moves and sequences, without drawing and
+// without the hero: its place, its working slot `w` and the sequences it
+// steers by.  Its looks that follow the hero (the eel's attack, the
+// shark's bite frames) and the whale's globals are the gere_ functions' work.
+void dpl_meduse(sEntity* e, int32_t* w);
+void dpl_baleine(sEntity* e, int32_t* w);
+void dpl_anguille(sEntity* e, int32_t* w);
+void dpl_poulpe(sEntity* e, int32_t* w, int16_t* const* seqs);
+void dpl_crabe(sEntity* e, int32_t* w, int16_t* const* seqs);
+void dpl_nageur(sEntity* e, int32_t* w, int16_t* const* seqs, const int16_t* tab_seq, int16_t turned_l,
+                int16_t turned_r);
+// dpl_ for any kind: its working slot from datas; nothing for a kind that
+// does not move or a slot outside the data.
+void dpl_ent(sEntity* e, sEntData* datas, int16_t* const* seqs);
 
 void init_entities();
 void add_entity(int16_t x, int16_t y, uint16_t num_data, uint16_t kind, int32_t col_oxygene, uint16_t spr,

@@ -70,39 +70,54 @@ void init_endlevel()
 
 // ---- oxygen ----------------------------------------------------------------
 
-static constexpr fixed_t OXYGEN_CREDIT = 2 * FIX_ONE; // 16.16 units a frame from a bottle
-static constexpr int16_t CREDIT_STEP = 2;             // units of timer_inc_oxygene a frame
 static constexpr int GAUGE_X = 128, GAUGE_Y = 10, GAUGE_H = 4; // view px
 static constexpr uint8_t GAUGE_GREY = 208;
 static constexpr int OXYGEN_ICON_X = 136, OXYGEN_ICON_Y = 1;
 static constexpr uint16_t SPR_OXYGEN_ICON = 218, SPR_OXYGEN_ICON_LIT = 219;
 
+fixed_t oxygene_add(fixed_t oxygen, fixed_t delta)
+{
+    oxygen += delta;
+    if (oxygen < OXYGEN_MIN)
+        oxygen = OXYGEN_MIN;
+    if (oxygen > OXYGEN_FULL)
+        oxygen = OXYGEN_FULL;
+    return oxygen;
+}
+
+bool oxygene_counts_at(fixed_t y)
+{
+    return y > px_fix(OXYGEN_SAFE_Y);
+}
+
+bool credit_oxygene(fixed_t* oxygen, int16_t* credit)
+{
+    // Only while some credit is left: an odd amount would otherwise step
+    // past 0 and credit oxygen for ever.
+    if (*credit <= 0)
+        return false;
+    *oxygen = oxygene_add(*oxygen, OXYGEN_CREDIT);
+    *credit = int16_t(*credit - CREDIT_STEP);
+    if (*credit < 0)
+        *credit = 0;
+    return true;
+}
+
 void inc_oxygene(fixed_t delta)
 {
-    player_oxygene += delta;
-    if (player_oxygene < OXYGEN_MIN)
-        player_oxygene = OXYGEN_MIN;
-    if (player_oxygene > OXYGEN_FULL)
-        player_oxygene = OXYGEN_FULL;
+    player_oxygene = oxygene_add(player_oxygene, delta);
 }
 
 void dec_oxygene(fixed_t delta)
 {
-    if (timer_get_ready == 0 && flag_secret == 0 && player_y > px_fix(OXYGEN_SAFE_Y))
+    if (timer_get_ready == 0 && flag_secret == 0 && oxygene_counts_at(player_y))
         inc_oxygene(delta);
 }
 
 void gere_bonus_oxygene()
 {
-    // Only while some credit is left: an odd amount would otherwise step
-    // past 0 and credit oxygen for ever.
-    if (timer_inc_oxygene <= 0)
-        return;
-    inc_oxygene(OXYGEN_CREDIT);
-    timer_inc_oxygene -= CREDIT_STEP;
-    if (timer_inc_oxygene < 0)
-        timer_inc_oxygene = 0;
-    timer_oxygen_low = 0;
+    if (credit_oxygene(&player_oxygene, &timer_inc_oxygene))
+        timer_oxygen_low = 0;
 }
 
 void gere_oxygene()
@@ -298,7 +313,7 @@ void draw_pearl_bonus()
     case TALLY_OVER:
         if (flag_gameover == 0 && flag_ingame == 1) {
             num_map++;
-            if (num_map > LAST_LEVEL)
+            if (num_map > NB_LEVELS)
                 show_end_screen();
             else
                 next_level = 1;

@@ -15,8 +15,9 @@
 
 constexpr fixed_t OXYGEN_FULL = 64 * FIX_ONE; // 16.16 units
 constexpr int16_t GET_READY_FRAMES = 64;
+constexpr int NB_LEVELS = 5;                  // levels of a game, numbered 1 .. NB_LEVELS
 
-extern uint16_t num_map;          // current level, 1..5
+extern uint16_t num_map;          // current level, 1 .. NB_LEVELS (NB_LEVELS + 1 after the last tally)
 extern uint16_t nb_pearls;        // pearls of this attempt at the level
 extern uint16_t total_pearls;     // pearls banked over the game
 extern int16_t lives;             // lives in reserve
@@ -46,7 +47,8 @@ constexpr int16_t OXYGEN_LOW_FRAMES = 96;      // frames of the low-oxygen messa
 constexpr int16_t TALLY_OXYGEN_FRAMES = 40;    // frames the oxygen bonus stays after it is paid
 constexpr int16_t TALLY_PEARL_FRAMES = 136;    // frames of the pearl bonus
 constexpr int PEARLS_FOR_NECKLACE = 19;        // banked pearls that earn the final picture
-constexpr int LAST_LEVEL = 5;
+constexpr fixed_t OXYGEN_CREDIT = FIX(2);     // 16.16 units a frame from a bottle
+constexpr int16_t CREDIT_STEP = 2;             // units of timer_inc_oxygene a frame
 
 // Tally states (flag_bonus_endlevel).
 enum {
@@ -57,6 +59,14 @@ enum {
     TALLY_PEARLS_SHOWN,  // the pearl bonus blinks
     TALLY_OVER,          // the next level, or the end of the game
 };
+
+// The oxygen rules as kernels over their arguments.
+// The supply `oxygen` changed by delta (16.16, either sign), kept within 1.0 .. 64.0.
+fixed_t oxygene_add(fixed_t oxygen, fixed_t delta);
+// Whether the supply changes with the hero's top at 16.16 y (deep enough).
+bool oxygene_counts_at(fixed_t y);
+// One frame of a bottle's credit: true when some was left and was added.
+bool credit_oxygene(fixed_t* oxygen, int16_t* credit);
 
 void inc_score(uint32_t points);
 // Pearls of the game so far: those banked, and those of the attempt under

@@ -14,7 +14,6 @@ uint16_t tab_tiles[NB_TILES];
 int32_t offset_map_y;
 int16_t tab_anm_tiles[NB_ANIM_TILES][2];
 
-static constexpr int VIEW_HERO_ROW = 100;           // pixels: hero kept at this view row
 static constexpr int PANEL_RANDOM_BIT = 4;          // rand() bit that shifts the panel
 
 // A tile animation: the animated tile, its delay, then the pictures shown
@@ -97,14 +96,19 @@ int hmap_solid(int x, int y)
     return (tmp_hmap[y * HMAP_PITCH + x / 8] >> (7 - x % 8)) & 1;
 }
 
-void calc_offset_mapy()
+int32_t offset_for(int32_t hero_y)
 {
-    int y = int(uint16_t(fix_px(player_y))) - VIEW_HERO_ROW;
+    int y = int(uint16_t(fix_px(hero_y))) - VIEW_HERO_ROW;
     if (y < 0)
         y = 0;
     if (y > OFFSET_MAP_Y_MAX)
         y = OFFSET_MAP_Y_MAX;
-    offset_map_y = y;
+    return y;
+}
+
+void calc_offset_mapy()
+{
+    offset_map_y = offset_for(player_y);
 }
 
 void draw_map()

@@ -21,6 +21,7 @@ constexpr int HMAP_PITCH = MAP_W / 8;                    // 40 bytes a pixel row
 constexpr int HMAP_SIZE = HMAP_PITCH * MAP_H;            // 81920 bytes
 constexpr int NB_TILES = 500;
 constexpr int OFFSET_MAP_Y_MAX = MAP_H - 200;            // 1848
+constexpr int VIEW_HERO_ROW = 100;                       // px: the view keeps the hero on this row
 constexpr int VIEW_TILE_ROWS = 14;                       // tile rows drawn
 constexpr int NB_ANIM_TILES = 24;
 constexpr int SEQ_TILE_WORDS = 11;
@@ -41,6 +42,8 @@ bool check_map(const uint8_t* bytes, size_t size, const char* name, uint16_t* ce
 bool check_hmap(size_t size, const char* name, char* why, size_t why_size);
 // Loads "mapN" and "hmapN"; a file that fails its check ends the game.
 void load_map(int level);
+// The view's top row for the hero's top at 16.16 y (a kernel: reads nothing else).
+int32_t offset_for(int32_t hero_y);
 void calc_offset_mapy();
 void draw_map();
 void anim_tiles();

@@ -30,31 +30,6 @@ int16_t player_spr;
 uint16_t timer_player_hit;
 int16_t player_bulle_y;
 
-// The hero's body against the collision map.
-static constexpr int BODY_LEFT = 6;        // px: first column tested, from his x
-static constexpr int BODY_RIGHT_SIDE = 18; // px: last column of the sideways test
-static constexpr int BODY_FEET_W = 12;     // px: columns of the floor and ceiling test
-static constexpr int STEP_MAX_K = 3;       // rows above his feet row a climbable step may reach (4 px rise)
-
-// Movement, 16.16.
-static constexpr fixed_t WALK_SPEED = 3 * FIX_ONE;  // px a frame
-static constexpr fixed_t PULL = 0x4800;             // px a frame, added each frame
-static constexpr fixed_t PULL_LIMIT = 0x58000;      // no pull added from this speed on
-static constexpr fixed_t JUMP_SPEED = -0x48000;     // px a frame, upward
-
-// Support: he is put on a surface 1 to this many px - 1 above his feet.
-static constexpr int16_t CATCH_BELOW = 10;
-
-// The whale's back.
-static constexpr int WHALE_W = 80;          // px, width of the whale's sprite
-static constexpr int WHALE_TABLE_W = 120;   // entries a row of tab_col_baleine
-static constexpr int16_t WHALE_NONE = -1;   // baleine_x when no whale was handled
-static constexpr int16_t WHALE_NO_BACK = 200; // depth of a probe over no back
-static constexpr int WHALE_D_MAX = 17;      // px: his feet at most this far below its top
-static constexpr int WHALE_DEPTH_SLACK = 10; // px: how far below the back he may be caught
-static constexpr int WHALE_PROBE_R = 16;    // px: his right probe column, from his x
-static constexpr int WHALE_SUPPORT_UP = 20; // px: standing height above the back's top
-
 // The hidden passage: two fixed spots in the left wall, joined inside it.
 enum {
     SECRET_NONE,
@@ -65,9 +40,6 @@ enum {
     SECRET_DOWN,     // sinking inside it
     SECRET_DOWN_OUT, // walking right out at the lower spot
 };
-static constexpr int16_t SECRET_X = -5;       // px: where he stops against a wall in column 0
-static constexpr int16_t SECRET_LOW_Y = 1585; // px
-static constexpr int16_t SECRET_HIGH_Y = 1234; // px
 static constexpr fixed_t SECRET_SPEED = 2 * FIX_ONE; // px a frame
 static constexpr fixed_t SECRET_DEEP_X = -30 * FIX_ONE; // 16.16 px: far enough inside
 static constexpr fixed_t SECRET_EXIT_X = -1 * FIX_ONE;  // 16.16 px: where he comes out
@@ -153,19 +125,17 @@ void save_crds_player()
     old_player_y = fix_px(player_y);
 }
 
+fixed_t hero_walk_dx(bool left, bool right)
+{
+    return left ? -WALK_SPEED : right ? WALK_SPEED : 0;
+}
+
 void dpl_player()
 {
-    if (flag_player_no_move == 0 && (ctrl_player & (CTRL_LEFT | CTRL_RIGHT))) {
-        if (ctrl_player & CTRL_LEFT) { // both held: left wins
-            set_player_seq(SEQ_PLAYER_LEFT);
-            player_x -= WALK_SPEED;
-        } else {
-            set_player_seq(SEQ_PLAYER_RIGHT);
-            player_x += WALK_SPEED;
-        }
-    } else {
-        set_player_seq(SEQ_PLAYER_STAND);
-    }
+    const fixed_t dx =
+        flag_player_no_move == 0 ? hero_walk_dx(ctrl_player & CTRL_LEFT, ctrl_player & CTRL_RIGHT) : 0;
+    set_player_seq(dx < 0 ? SEQ_PLAYER_LEFT : dx > 0 ? SEQ_PLAYER_RIGHT : SEQ_PLAYER_STAND);
+    player_x += dx;
 }
 
 // Looks down column c from his top row y to his feet row; returns how
@@ -178,46 +148,58 @@ static int first_solid_in_column(int c, int16_t y)
     return -1;
 }
 
-void player_col_mapx()
+void hero_col_mapx(fixed_t* x, fixed_t* y, int16_t old_x, int16_t* old_y, fixed_t inc_y)
 {
-    const int16_t ox = int16_t(old_player_x + BODY_LEFT);
-    const int16_t nx = int16_t(fix_px(player_x) + BODY_LEFT);
+    const int16_t ox = int16_t(old_x + BODY_LEFT);
+    const int16_t nx = int16_t(fix_px(*x) + BODY_LEFT);
     if (ox == nx)
         return;
 
     // The columns the move newly covers, nearest first.
     const int step = ox > nx ? -1 : 1;
-    const int first = ox > nx ? ox - 1 : old_player_x + BODY_RIGHT_SIDE + 1;
-    const int last = ox > nx ? nx : fix_px(player_x) + BODY_RIGHT_SIDE;
-    int16_t y = fix_px(player_y);
+    const int first = ox > nx ? ox - 1 : old_x + BODY_RIGHT_SIDE + 1;
+    const int last = ox > nx ? nx : fix_px(*x) + BODY_RIGHT_SIDE;
+    int16_t row = fix_px(*y);
     for (int c = first; c != last + step; c += step) {
-        const int k = first_solid_in_column(c, y);
+        const int k = first_solid_in_column(c, row);
         if (k < 0)
             continue;
-        if (k <= STEP_MAX_K && player_inc_y >= 0) {
+        if (k <= STEP_MAX_K && inc_y >= 0) {
             // A low step: climb it, keep the fraction, go on with him higher.
-            player_y -= px_fix(k + 1);
-            old_player_y = fix_px(player_y);
-            y = old_player_y;
+            *y -= px_fix(k + 1);
+            *old_y = fix_px(*y);
+            row = *old_y;
             continue;
         }
         // A wall: stand just beside it.
-        player_x = step < 0 ? px_fix(c + 1 - BODY_LEFT) : px_fix(c - 1 - BODY_RIGHT_SIDE);
+        *x = step < 0 ? px_fix(c + 1 - BODY_LEFT) : px_fix(c - 1 - BODY_RIGHT_SIDE);
         return;
     }
+}
+
+void player_col_mapx()
+{
+    hero_col_mapx(&player_x, &player_y, old_player_x, &old_player_y, player_inc_y);
+}
+
+bool hero_jump_starts(uint8_t* latch, bool held)
+{
+    if (!held) {
+        *latch = 0;
+        return false;
+    }
+    if (*latch != 0) // one jump per press
+        return false;
+    *latch = 1;
+    return true;
 }
 
 void player_jump()
 {
     if (flag_player_no_move != 0 || flag_player_bulle != 1)
         return;
-    if (!(ctrl_player & CTRL_ACTION)) {
-        flag_player_jump = 0;
+    if (!hero_jump_starts(&flag_player_jump, ctrl_player & CTRL_ACTION))
         return;
-    }
-    if (flag_player_jump != 0) // one jump per press
-        return;
-    flag_player_jump = 1;
     if (burst_player_bulle()) {
         bonus_bulle(pt_player_bulle);
         jouer_son(pop_sound);
@@ -226,12 +208,17 @@ void player_jump()
     player_inc_y = JUMP_SPEED;
 }
 
+void hero_sink(fixed_t* y, fixed_t* inc_y)
+{
+    if (*inc_y < PULL_LIMIT) // tested before adding: falls level off at 5.625
+        *inc_y += PULL;
+    *y += *inc_y;
+}
+
 void player_dive()
 {
     flag_player_bulle = 0;
-    if (player_inc_y < PULL_LIMIT) // tested before adding: falls level off at 5.625
-        player_inc_y += PULL;
-    player_y += player_inc_y;
+    hero_sink(&player_y, &player_inc_y);
 }
 
 // 1 when any of the 12 columns under (or over) him is solid in row r.
@@ -243,32 +230,40 @@ static bool row_solid(int cx, int r)
     return false;
 }
 
-void player_col_mapy()
+int hero_col_mapy(fixed_t x, fixed_t* y, fixed_t* inc_y, int16_t old_y)
 {
-    const int16_t oy = old_player_y;
-    const int16_t ny = fix_px(player_y);
-    const int cx = int16_t(fix_px(player_x) + BODY_LEFT);
+    const int16_t oy = old_y;
+    const int16_t ny = fix_px(*y);
+    const int cx = int16_t(fix_px(x) + BODY_LEFT);
     if (oy == ny)
-        return;
+        return HERO_MAPY_NONE;
 
     if (oy > ny) { // rising: the head meets a ceiling
         for (int r = oy - 1; r >= ny; r--) {
             if (!row_solid(cx, r))
                 continue;
-            player_inc_y = 0;
-            player_y = px_fix(r + 1);
-            burst_player_bulle(); // silently: no bonus, no sound
-            return;
+            *inc_y = 0;
+            *y = px_fix(r + 1);
+            return HERO_MAPY_CEILING;
         }
-        return;
+        return HERO_MAPY_NONE;
     }
     for (int r = oy + PLAYER_H; r <= ny + PLAYER_H - 1; r++) { // sinking: the feet meet a floor
         if (!row_solid(cx, r))
             continue;
-        player_y = px_fix(r - PLAYER_H);
-        player_inc_y = 0;
-        flag_player_bulle = 1;
-        return;
+        *y = px_fix(r - PLAYER_H);
+        *inc_y = 0;
+        return HERO_MAPY_FLOOR;
+    }
+    return HERO_MAPY_NONE;
+}
+
+void player_col_mapy()
+{
+    switch (hero_col_mapy(player_x, &player_y, &player_inc_y, old_player_y)) {
+    case HERO_MAPY_CEILING: burst_player_bulle(); break; // silently: no bonus, no sound
+    case HERO_MAPY_FLOOR: flag_player_bulle = 1; break;
+    default: break;
     }
 }
 
@@ -287,46 +282,53 @@ void aff_player()
     draw_sprite(fix_px(player_x), fix_px(player_y) - offset_map_y, spr);
 }
 
+bool hero_catches(int16_t y, int16_t support)
+{
+    return support < y && int16_t(y - support) < CATCH_BELOW;
+}
+
 void dpl_player_bulle()
 {
-    const int16_t y = fix_px(player_y);
-    const int16_t s = player_bulle_y;
-    if (s < y && int16_t(y - s) < CATCH_BELOW) {
+    if (hero_catches(fix_px(player_y), player_bulle_y)) {
         player_inc_y = 0;
-        player_y = px_fix(s);
+        player_y = px_fix(player_bulle_y);
         flag_player_bulle = 1;
     }
 }
 
 // How far the whale's back lies below its top in world column `col`.
-static int16_t whale_depth(const int8_t* row, int col)
+static int16_t whale_depth(const int8_t* row, int16_t wx, int col)
 {
-    const int c = col - baleine_x;
+    const int c = col - wx;
     if (c < 0 || c >= WHALE_TABLE_W || row[c] < 0)
         return WHALE_NO_BACK;
     return row[c];
 }
 
-void dpl_player_baleine()
+int16_t hero_whale_support(int16_t px, int16_t py, fixed_t inc_y, int16_t wx, int16_t wy, int16_t wdir)
 {
-    if (baleine_x == WHALE_NONE || player_inc_y < 0) // never catches him rising
-        return;
-    const int16_t px = fix_px(player_x);
-    const int16_t py = fix_px(player_y);
-    const int16_t d = int16_t(py + PLAYER_H - baleine_y);
+    if (wx == WHALE_NONE || inc_y < 0) // never catches him rising
+        return INT16_MAX;
+    const int16_t d = int16_t(py + PLAYER_H - wy);
     if (d < 0 || d > WHALE_D_MAX)
-        return;
+        return INT16_MAX;
     const int16_t xl = int16_t(px + BODY_LEFT);
-    const int16_t xr = int16_t(px + WHALE_PROBE_R);
-    if (xr < baleine_x || baleine_x + WHALE_W < xl)
-        return;
-    const int8_t* row = tab_col_baleine[baleine_dir < 0 ? 0 : 1];
-    const int16_t hl = whale_depth(row, xl);
-    const int16_t hr = whale_depth(row, xr);
+    const int16_t xr = int16_t(px + PROBE_RIGHT);
+    if (xr < wx || wx + WHALE_W < xl)
+        return INT16_MAX;
+    const int8_t* row = tab_col_baleine[wdir < 0 ? 0 : 1];
+    const int16_t hl = whale_depth(row, wx, xl);
+    const int16_t hr = whale_depth(row, wx, xr);
     const int16_t h = hl < hr ? hl : hr;
     if (d - h > WHALE_DEPTH_SLACK)
-        return;
-    const int16_t support = int16_t(baleine_y + h - WHALE_SUPPORT_UP);
+        return INT16_MAX;
+    return int16_t(wy + h - WHALE_SUPPORT_UP);
+}
+
+void dpl_player_baleine()
+{
+    const int16_t support = hero_whale_support(fix_px(player_x), fix_px(player_y), player_inc_y, baleine_x,
+                                               baleine_y, baleine_dir);
     if (support < player_bulle_y) { // a bubble at the same height wins later
         player_bulle_y = support;
         pt_player_bulle = nullptr;

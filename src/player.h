@@ -10,12 +10,44 @@
 #pragma once
 
 #include "fixed.h"
+#include "game.h"
 #include <cstdint>
 
 constexpr int PLAYER_H = 22;                 // pixels: rows y .. y + 21
 constexpr int16_t PLAYER_NO_SUPPORT = 2200;  // player_bulle_y: nothing under him
-constexpr int NB_LEVELS = 5;
 constexpr int NB_SPR_PLAYER_HIT = 25;
+
+// The hero's body against the collision map, from his x.
+constexpr int BODY_LEFT = 6;        // px: first column tested
+constexpr int BODY_RIGHT_SIDE = 18; // px: last column of the sideways test
+constexpr int BODY_FEET_W = 12;     // px: columns of the floor and ceiling test
+constexpr int STEP_MAX_K = 3;       // rows above his feet row a climbable step may reach (4 px rise)
+// His support probes, from his x: BODY_LEFT on the left, then these.
+constexpr int PROBE_RIGHT = 16;     // px
+constexpr int PROBE_MID = 11;       // px
+
+// The hidden passage: two fixed spots in the left wall, joined inside it.
+constexpr int16_t SECRET_X = -5;        // px: where he stops against a wall in column 0
+constexpr int16_t SECRET_LOW_Y = 1585;  // px
+constexpr int16_t SECRET_HIGH_Y = 1234; // px
+
+// Movement.
+constexpr fixed_t WALK_SPEED = FIX(3);      // 16.16 px a frame
+constexpr fixed_t PULL = FIX(0.28125);      // 16.16 px a frame, added each frame
+constexpr fixed_t PULL_LIMIT = FIX(5.5);    // 16.16 px a frame: no pull added from this speed on
+constexpr fixed_t JUMP_SPEED = FIX(-4.5);   // 16.16 px a frame, upward
+
+// Support: he is put on a surface 1 to this many px - 1 above his feet.
+constexpr int16_t CATCH_BELOW = 10;
+
+// The whale's back.
+constexpr int WHALE_W = 80;            // px, width of the whale's sprite
+constexpr int WHALE_TABLE_W = 120;     // entries a row of tab_col_baleine
+constexpr int16_t WHALE_NONE = -1;     // baleine_x when no whale was handled
+constexpr int16_t WHALE_NO_BACK = 200; // depth of a probe over no back
+constexpr int WHALE_D_MAX = 17;        // px: his feet at most this far below its top
+constexpr int WHALE_DEPTH_SLACK = 10;  // px: how far below the back he may be caught
+constexpr int WHALE_SUPPORT_UP = 20;   // px: standing height above the back's top
 
 extern fixed_t player_x;          // 16.16 px, world x of the sprite's left edge
 extern fixed_t player_y;          // 16.16 px, world y of the sprite's top edge
@@ -33,7 +65,30 @@ extern int16_t player_bulle_y;    // px: whole y at which he'd stand on support
 
 extern const fixed_t tab_start_points[NB_LEVELS][2]; // 16.16 x, y per level
 extern const uint16_t tab_spr_player_hit[NB_SPR_PLAYER_HIT];
-extern const int8_t tab_col_baleine[2][120]; // whale back depth, -1 = none
+extern const int8_t tab_col_baleine[2][WHALE_TABLE_W]; // whale back depth, -1 = none
+
+// The rules of the hero's moves as kernels over their arguments: they read
+// and write nothing else, so tools can play them on copies of his state.
+// The functions below them apply them to the player's variables.
+
+// 16.16 px of this frame's walk: left wins when both are held.
+fixed_t hero_walk_dx(bool left, bool right);
+// The jump latch with the action key held or not; true when a jump starts.
+bool hero_jump_starts(uint8_t* latch, bool held);
+// One frame of the pull: *inc_y grows (below its limit), *y moves by it.
+void hero_sink(fixed_t* y, fixed_t* inc_y);
+// Sideways collision after a move from old_x: climbs low steps (raising
+// *y and *old_y, only while not rising) or stops beside a wall (*x).
+void hero_col_mapx(fixed_t* x, fixed_t* y, int16_t old_x, int16_t* old_y, fixed_t inc_y);
+// Vertical collision after a move from old_y: a ceiling stops his rise, a
+// floor his fall (*y, *inc_y); says which one he met.
+enum { HERO_MAPY_NONE, HERO_MAPY_CEILING, HERO_MAPY_FLOOR };
+int hero_col_mapy(fixed_t x, fixed_t* y, fixed_t* inc_y, int16_t old_y);
+// Whether a support at whole y `support` catches him at whole y `y`.
+bool hero_catches(int16_t y, int16_t support);
+// The whole y he would stand at on the whale's back, the whale's sprite at
+// (wx, wy) swimming `wdir`, or INT16_MAX when its back does not hold him.
+int16_t hero_whale_support(int16_t px, int16_t py, fixed_t inc_y, int16_t wx, int16_t wy, int16_t wdir);
 
 void init_player();
 void save_crds_player();

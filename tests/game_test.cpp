@@ -515,7 +515,7 @@ TEST(EndOfGame, NineteenPearlsForThePictureAndAFreshPressToLeave)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << 16 + c.pearls << " pearls, key held " << c.held);
         game_world(148, 60);
-        num_map = LAST_LEVEL;
+        num_map = NB_LEVELS;
         total_pearls = 16;
         nb_pearls = c.pearls;
         player_oxygene = 2 * UNIT;

@@ -183,8 +183,7 @@ static void print_state(FILE* out)
 // x = -5 until he is at -30 or less, so -31 is the leftmost he reaches;
 // on the right, his body's last tested column (x + 18) stays in the map.
 static constexpr int HERO_X_MIN = -31;
-static constexpr int HERO_BODY_LEFT = 6, HERO_BODY_RIGHT = 18; // px from x: the columns the map stops
-static constexpr int HERO_X_MAX = MAP_W - 1 - HERO_BODY_RIGHT;
+static constexpr int HERO_X_MAX = MAP_W - 1 - BODY_RIGHT_SIDE;
 static constexpr int HERO_Y_MIN = 0;
 static constexpr int HERO_Y_MAX = MAP_H - PLAYER_H;
 static constexpr int RIDE_DX = 5;    // px: the hero's x on a bubble, from its x
@@ -344,7 +343,7 @@ static void check_frame()
                   HERO_Y_MAX);
     if (offset_map_y < 0 || offset_map_y > OFFSET_MAP_Y_MAX)
         violation("offset_map_y %d", int(offset_map_y));
-    if (num_map < 1 || num_map > LAST_LEVEL + (flag_gameover ? 1 : 0))
+    if (num_map < 1 || num_map > NB_LEVELS + (flag_gameover ? 1 : 0))
         violation("level %u", unsigned(num_map));
     if (lives < -1)
         violation("lives %d", int(lives));
@@ -388,7 +387,7 @@ static const int tab_secret_spots[2][2] = {{-5, 1585}, {-5, 1234}};
 static bool hero_fits(int x, int y)
 {
     for (int dy = 0; dy < PLAYER_H; dy++)
-        for (int dx = HERO_BODY_LEFT; dx <= HERO_BODY_RIGHT; dx++)
+        for (int dx = BODY_LEFT; dx <= BODY_RIGHT_SIDE; dx++)
             if (hmap_solid(x + dx, y + dy))
                 return false;
     return true;
@@ -474,7 +473,7 @@ static void ride_up(long attempt_frame)
             continue;
         const int x = fix_px(b.x) + RIDE_DX;
         int surface = 1 << 14;
-        for (int c : {RIDE_DX + HERO_BODY_LEFT, RIDE_DX + 16, RIDE_DX + 11})
+        for (int c : {RIDE_DX + BODY_LEFT, RIDE_DX + PROBE_RIGHT, RIDE_DX + PROBE_MID})
             if (tab_inc_col[b.size][c] >= 0 && tab_inc_col[b.size][c] < surface)
                 surface = tab_inc_col[b.size][c];
         const int y = by - PLAYER_H + surface - RIDE_ABOVE;
@@ -630,7 +629,7 @@ static void start_game()
         violation("after the title screen, screen is not the current video surface");
     new_game();
     if (one_in(2)) {
-        num_map = uint16_t(1 + below(LAST_LEVEL));
+        num_map = uint16_t(1 + below(NB_LEVELS));
         lives = int16_t(below(4));
         total_pearls = uint16_t(below(2 * PEARLS_FOR_NECKLACE));
     }

@@ -23,59 +23,8 @@
 
 namespace {
 
-// The hero's body and moves, as the game plays them.
-constexpr int BODY_LEFT = 6;          // px: first column of his body, from his x
-constexpr int BODY_RIGHT_SIDE = 18;   // px: last column of the sideways test
-constexpr int BODY_FEET_W = 12;       // px: columns under his feet and over his head
-constexpr int STEP_MAX_K = 3;         // rows above his feet a step he climbs may reach
-constexpr fixed_t WALK_SPEED = 3 * FIX_ONE;
-constexpr fixed_t PULL = 0x4800;          // px a frame, added each frame
-constexpr fixed_t PULL_LIMIT = 0x58000;   // no pull added from this speed on
-constexpr fixed_t JUMP_SPEED = -0x48000;  // px a frame, upward
-constexpr int16_t CATCH_BELOW = 10;       // px: a surface this close above his y catches him
-constexpr int VIEW_HERO_ROW = 100;        // px: the view keeps him on this row
-constexpr int HERO_BOX = 22;              // px: his contact box is square
-
-// The whale's back, as the hero's support test reads it.
-constexpr int WHALE_W = 80;
-constexpr int WHALE_TABLE_W = 120;
-constexpr int16_t WHALE_NONE = -1;
-constexpr int16_t WHALE_NO_BACK = 200;
-constexpr int WHALE_D_MAX = 17;
-constexpr int WHALE_DEPTH_SLACK = 10;
-constexpr int WHALE_PROBE_R = 16;
-constexpr int WHALE_SUPPORT_UP = 20;
-
-// The creatures' pass, as the game runs it.
-constexpr int WINDOW_ABOVE = 64;   // px above the view's top still processed
-constexpr int WINDOW_BELOW = 288;  // px below it
-constexpr int WHALE_LEFT_OUT = -200, WHALE_RIGHT_OUT = 320;
-constexpr int EEL_RIGHT_OUT = 319, EEL_LEFT_OUT = -49;
-
-// Oxygen, as the game counts it.
-constexpr fixed_t OXYGEN_CREDIT = 2 * FIX_ONE; // 16.16 units a frame from a bottle
-constexpr int16_t CREDIT_STEP = 2;
+// The oxygen a frame costs deep in the level, in frames per unit.
 constexpr double DRAIN_FRAMES_PER_UNIT = double(FIX_ONE) / -OXYGEN_DRAIN; // 25.6
-
-// The items' pick-up boxes: the item spans xi + dx0 .. xi + dx1 and yi .. yi + dy1.
-struct ItemBox {
-    int16_t dx0, dx1, dy1;
-};
-constexpr ItemBox BOX_BOTTLE = {4, 10, 19};
-constexpr ItemBox BOX_LIFE_GEM = {4, 11, 16};
-constexpr ItemBox BOX_PEARL = {7, 3, 4};
-
-// The bubbles, as the game moves them.
-constexpr int16_t TOP_BAND = 160;          // px: a ridden bubble above it glides him out
-constexpr int LEAVE_BELOW_VIEW = 312;      // px below the view's top: gone
-constexpr int LEAVE_ABOVE_VIEW = 40;       // px above it: gone
-constexpr int CONTACT_W = 32;              // px: every size counts this wide
-constexpr int CONTACT_COLS = 31;           // columns of tab_inc_col consulted
-constexpr int CONTACT_SLACK = 11;          // px: his y may be this far below its top - 22
-constexpr int16_t NO_SURFACE = 3000;       // px: a probe over no surface
-constexpr int PROBES[3] = {6, 16, 11};     // px from his x: left, right, middle probe
-constexpr int SURFACE_W[NB_BULLE_SIZES] = {8, 16, 23, 29}; // px of top surface per size
-static_assert(sizeof(SURFACE_W) / sizeof(SURFACE_W[0]) == NB_BULLE_SIZES, "one width per size");
 
 // The planner.
 constexpr int ACT_MAX = 70;        // frames a plan may spend on its keys
@@ -150,228 +99,32 @@ struct Item {
     uint16_t kind;
     int16_t x, y;
     int16_t refill; // a bottle's units
-    ItemBox box;
+    sItemBox box;
 };
 
 Item items[BOT_MAX_ITEMS];
 int nb_items;
 
-// The bot's copy of the sequences and the working data.
-struct SimWorld {
-    int16_t words[SEQ_FILE_WORDS];
-    int start[NB_SEQUENCES];
-    sEntData datas[NB_ENT_DATAS];
-
-    int16_t* seq(int32_t n) { return n >= 0 && n < NB_SEQUENCES ? words + start[n] : nullptr; }
-    void reset(int32_t n)
-    {
-        if (int16_t* q = seq(n)) {
-            q[1] = 0;
-            q[2] = -1;
-        }
-    }
-    void step(int32_t n, int16_t* spr)
-    {
-        int16_t* q = seq(n);
-        if (!q || --q[1] >= 0)
-            return;
-        q[1] = q[0];
-        q[2]++;
-        while (q[q[2] + SEQ_HEADER_WORDS] == -1)
-            q[2] = q[3];
-        *spr = q[q[2] + SEQ_HEADER_WORDS];
-    }
-};
-
-struct SimEnt {
-    fixed_t x, y;
-    int16_t spr;
-    uint16_t num_data, kind;
-};
-
-void sim_bob(SimEnt& e, int32_t* w)
-{
-    const int32_t v = w[0] + w[1];
-    if (v == w[2] || v == -w[2])
-        w[1] = -w[1];
-    w[0] = v;
-    e.y += v;
-}
-
-void sim_swimmer(SimWorld& s, SimEnt& e, const int16_t* tab_seq, int16_t turned_l, int16_t turned_r)
-{
-    int32_t* w = s.datas[e.num_data].word;
-    const int32_t vy = w[2] + w[3];
-    if (vy == w[5] || vy == -w[5])
-        w[3] = -w[3];
-    w[2] = vy;
-    e.y += vy;
-    if (w[7] == 0 || w[7] == 1) {
-        const bool right = w[7] == 0;
-        int32_t v;
-        if (w[8] == 0) {
-            v = right ? w[0] + w[1] : w[0] - w[1];
-            if (right && v > w[4]) {
-                w[8] = 1;
-                v = w[4];
-            } else if (!right && v < -w[4]) {
-                w[8] = 1;
-                v = -w[4];
-            }
-        } else {
-            v = right ? w[0] - w[1] : w[0] + w[1];
-            if (v == 0)
-                w[7] = right ? 2 : 3;
-        }
-        w[0] = v;
-        e.x += v;
-    }
-    const int state = int(w[7]) & 3;
-    if (w[6] != tab_seq[state]) {
-        w[6] = tab_seq[state];
-        s.reset(w[6]);
-    }
-    s.step(w[6], &e.spr);
-    if (state == 2 && e.spr == turned_l) {
-        w[7] = 1;
-        w[8] = 0;
-    } else if (state == 3 && e.spr == turned_r) {
-        w[7] = 0;
-        w[8] = 0;
-    }
-}
-
-void sim_eel(SimWorld& s, SimEnt& e)
-{
-    int32_t* w = s.datas[e.num_data].word;
-    w[0] += w[1];
-    e.x += w[0];
-    w[2] += w[3];
-    e.y += w[2];
-    const int16_t xi = fix_px(e.x);
-    if (xi > EEL_RIGHT_OUT || xi < EEL_LEFT_OUT) {
-        e.x = w[4];
-        e.y = w[5];
-        w[0] = w[6];
-        w[2] = w[7];
-    }
-    // Its calm and attack frames only change its looks, not its way.
-}
-
-void sim_whale(SimWorld& s, SimEnt& e)
-{
-    int32_t* w = s.datas[e.num_data].word;
-    e.x += w[0];
-    if (w[0] < 0) {
-        if (fix_px(e.x) < WHALE_LEFT_OUT)
-            e.x = px_fix(WHALE_RIGHT_OUT);
-    } else if (fix_px(e.x) > WHALE_RIGHT_OUT) {
-        e.x = px_fix(WHALE_LEFT_OUT);
-    }
-}
-
-void sim_squid(SimWorld& s, SimEnt& e)
-{
-    int32_t* w = s.datas[e.num_data].word;
-    bool move = true;
-    if (w[0] == 0 && w[1] < 0) {
-        w[4]++;
-        if (w[4] > w[5]) {
-            s.reset(w[3]);
-            w[4] = 0;
-        } else {
-            move = false;
-        }
-    }
-    if (move)
-        sim_bob(e, w);
-    s.step(w[3], &e.spr);
-}
-
-void sim_crab(SimWorld& s, SimEnt& e)
-{
-    int32_t* w = s.datas[e.num_data].word;
-    auto end_step = [&] {
-        e.spr = SPR_CRAB_REST;
-        w[1] = 0;
-        if (++w[3] == w[5]) {
-            w[3] = 0;
-            w[6] = w[6] == 1 ? 2 : 1;
-        }
-    };
-    if (w[1] == 0) {
-        w[4]++;
-        if (w[4] > w[7] && e.spr == SPR_CRAB_REST) {
-            w[4] = 0;
-            if (w[6] == 2) {
-                w[1] = 2;
-                w[2] = 0;
-                e.x -= px_fix(3);
-                w[0] = SEQ_CRAB_STEP_L;
-                s.reset(SEQ_CRAB_STEP_L);
-            } else if (w[6] != 0) {
-                w[1] = w[6];
-                w[0] = SEQ_CRAB_STEP_R;
-                s.reset(SEQ_CRAB_STEP_R);
-            }
-        } else if (w[0] != SEQ_CRAB_IDLE) {
-            w[0] = SEQ_CRAB_IDLE;
-            if (int16_t* idle = s.seq(SEQ_CRAB_IDLE))
-                idle[1] = 0;
-        }
-    }
-    s.step(w[0], &e.spr);
-    if (w[1] == 1) {
-        if (e.spr == SPR_STEP_END) {
-            e.x += px_fix(4);
-            end_step();
-        }
-    } else if (w[1] == 2) {
-        if (e.spr == SPR_CRAB_MID_LEFT && w[2] == 0) {
-            w[2] = 1;
-            e.x -= px_fix(1);
-        }
-        if (e.spr == SPR_STEP_END)
-            end_step();
-    }
-}
-
-bool is_creature(uint16_t kind)
-{
-    switch (kind) {
-    case ENT_MEDUSE:
-    case ENT_BALEINE:
-    case ENT_ANGUILLE:
-    case ENT_POULPE:
-    case ENT_HUITRE:
-    case ENT_CRABE:
-    case ENT_REQUIN:
-    case ENT_ESPADON:
-    case ENT_PIEUVRE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The creatures and items of the game as it stands, and every creature's
 // path for the frames a plan may look ahead.
 void watch_creatures()
 {
-    static SimWorld world;
-    std::memcpy(world.words, tab_sequences, sizeof world.words);
+    static int16_t words[SEQ_FILE_WORDS];
+    static int16_t* seqs[NB_SEQUENCES];
+    static sEntData datas[NB_ENT_DATAS];
+    std::memcpy(words, tab_sequences, sizeof words);
     for (int n = 0; n < NB_SEQUENCES; n++)
-        world.start[n] = int(pt_seq[n] - tab_sequences);
-    std::memcpy(world.datas, ent_datas, sizeof world.datas);
+        seqs[n] = words + (pt_seq[n] - tab_sequences);
+    std::memcpy(datas, ent_datas, sizeof datas);
 
-    SimEnt sim[BOT_MAX_CREATURES];
+    sEntity sim[BOT_MAX_CREATURES];
     nb_creatures = 0;
     nb_items = 0;
     for (int i = 0; i < nb_ents; i++) {
         const sEntity& e = tab_ents[i];
         if (e.active == 0)
             continue;
-        if (is_creature(e.kind)) {
+        if (ent_is_creature(e.kind)) {
             if (nb_creatures == BOT_MAX_CREATURES)
                 continue;
             if (e.kind != ENT_HUITRE && e.kind != ENT_PIEUVRE && e.num_data >= NB_ENT_DATAS)
@@ -379,7 +132,7 @@ void watch_creatures()
             Creature& c = creatures[nb_creatures];
             c.ent = int16_t(i);
             c.kind = e.kind;
-            c.bite = e.col_oxygene / 2;
+            c.bite = ent_bite(e.col_oxygene);
             c.w = e.col_w;
             c.h = e.col_h;
             c.dx = e.col_dx;
@@ -387,9 +140,9 @@ void watch_creatures()
             c.whale_dir = 1;
             if (e.kind == ENT_BALEINE && ent_datas[e.num_data].word[0] < 0)
                 c.whale_dir = -1;
-            sim[nb_creatures] = {e.x, e.y, e.spr, e.num_data, e.kind};
+            sim[nb_creatures] = e;
             nb_creatures++;
-        } else if (e.kind == ENT_PERLE || e.kind == ENT_GEM || e.kind == ENT_LIVE || e.kind == ENT_OXYGENE) {
+        } else if (const sItemBox* box = item_box(e.kind)) {
             if (nb_items == BOT_MAX_ITEMS)
                 continue;
             Item& it = items[nb_items++];
@@ -398,26 +151,14 @@ void watch_creatures()
             it.x = fix_px(e.x);
             it.y = fix_px(e.y);
             it.refill = e.kind == ENT_OXYGENE ? int16_t(e.col_w) : 0;
-            it.box = e.kind == ENT_PERLE ? BOX_PEARL : e.kind == ENT_OXYGENE ? BOX_BOTTLE : BOX_LIFE_GEM;
+            it.box = *box;
         }
     }
     for (int k = 0; k < BOT_PATH_LEN; k++) {
         for (int c = 0; c < nb_creatures; c++) {
-            SimEnt& e = sim[c];
-            if (k > 0) {
-                switch (e.kind) {
-                case ENT_MEDUSE: sim_bob(e, world.datas[e.num_data].word); break;
-                case ENT_BALEINE: sim_whale(world, e); break;
-                case ENT_ANGUILLE: sim_eel(world, e); break;
-                case ENT_POULPE: sim_squid(world, e); break;
-                case ENT_CRABE: sim_crab(world, e); break;
-                case ENT_REQUIN: sim_swimmer(world, e, tab_seq_requin, SPR_SHARK_TURNED_L, SPR_SHARK_TURNED_R); break;
-                case ENT_ESPADON:
-                    sim_swimmer(world, e, tab_seq_espadon, SPR_SWORD_TURNED_L, SPR_SWORD_TURNED_R);
-                    break;
-                default: break; // the oyster and the octopus stay put
-                }
-            }
+            sEntity& e = sim[c];
+            if (k > 0)
+                dpl_ent(&e, datas, seqs);
             creatures[c].x[k] = fix_px(e.x);
             creatures[c].y[k] = fix_px(e.y);
         }
@@ -427,98 +168,13 @@ void watch_creatures()
 int16_t hero_px(const BotModel& m) { return fix_px(m.x); }
 int16_t hero_py(const BotModel& m) { return fix_px(m.y); }
 
-// Rows above his feet row of the first solid pixel of column c, or -1.
-int first_solid_in_column(int c, int16_t y)
-{
-    for (int k = PLAYER_H - 1; k >= 0; k--)
-        if (hmap_solid(c, y + PLAYER_H - 1 - k))
-            return k;
-    return -1;
-}
-
-bool row_solid(int cx, int r)
-{
-    for (int c = cx; c < cx + BODY_FEET_W; c++)
-        if (hmap_solid(c, r))
-            return true;
-    return false;
-}
-
-// Walls and low steps met by his sideways move.
-void col_mapx(BotModel& m, int16_t old_x, int16_t& old_y)
-{
-    const int16_t ox = int16_t(old_x + BODY_LEFT);
-    const int16_t nx = int16_t(hero_px(m) + BODY_LEFT);
-    if (ox == nx)
-        return;
-    const int step = ox > nx ? -1 : 1;
-    const int first = ox > nx ? ox - 1 : old_x + BODY_RIGHT_SIDE + 1;
-    const int last = ox > nx ? nx : hero_px(m) + BODY_RIGHT_SIDE;
-    int16_t y = hero_py(m);
-    for (int c = first; c != last + step; c += step) {
-        const int k = first_solid_in_column(c, y);
-        if (k < 0)
-            continue;
-        if (k <= STEP_MAX_K && m.inc_y >= 0) {
-            m.y -= px_fix(k + 1);
-            old_y = hero_py(m);
-            y = old_y;
-            continue;
-        }
-        m.x = step < 0 ? px_fix(c + 1 - BODY_LEFT) : px_fix(c - 1 - BODY_RIGHT_SIDE);
-        return;
-    }
-}
-
-// Ceilings met by his head, floors met by his feet.
-void col_mapy(BotModel& m, int16_t oy)
-{
-    const int16_t ny = hero_py(m);
-    const int cx = int16_t(hero_px(m) + BODY_LEFT);
-    if (oy == ny)
-        return;
-    if (oy > ny) {
-        for (int r = oy - 1; r >= ny; r--) {
-            if (!row_solid(cx, r))
-                continue;
-            m.inc_y = 0;
-            m.y = px_fix(r + 1);
-            if (m.ride >= 0)
-                m.b[m.ride].life = 0; // the bump bursts his bubble
-            return;
-        }
-        return;
-    }
-    for (int r = oy + PLAYER_H; r <= ny + PLAYER_H - 1; r++) {
-        if (!row_solid(cx, r))
-            continue;
-        m.y = px_fix(r - PLAYER_H);
-        m.inc_y = 0;
-        m.supported = 1;
-        return;
-    }
-}
-
 // The surface of bubble i under him, lowering *best when it is higher.
 void contact(BotModel& m, int i, int16_t& best)
 {
     const BotBubble& b = m.b[i];
-    const int16_t px = hero_px(m), py = hero_py(m);
-    const int16_t x = fix_px(b.x), y = fix_px(b.y);
-    if (!(x < px + PROBES[1] && px + PROBES[0] < x + CONTACT_W))
+    int16_t height;
+    if (!bulle_contact(hero_px(m), hero_py(m), fix_px(b.x), fix_px(b.y), b.size, &height))
         return;
-    const int16_t top = int16_t(y - PLAYER_H);
-    if (py < top || py > top + CONTACT_SLACK)
-        return;
-    int16_t height = NO_SURFACE;
-    for (int probe : PROBES) {
-        const int c = int16_t(px + probe - x);
-        if (c < 0 || c >= CONTACT_COLS || tab_inc_col[b.size][c] < 0)
-            continue;
-        const int16_t h = int16_t(top + tab_inc_col[b.size][c]);
-        if (h < height)
-            height = h;
-    }
     if (height <= best) {
         best = height;
         m.ride = int8_t(i);
@@ -531,14 +187,13 @@ void move_bubbles(BotModel& m)
         BotBubble& b = m.b[i];
         if (b.life == 0)
             continue;
-        b.inc_y += b.acc_y;
-        b.y += b.inc_y;
-        const int16_t yb = fix_px(b.y);
-        if (yb >= m.offset + LEAVE_BELOW_VIEW || yb <= m.offset - LEAVE_ABOVE_VIEW) {
+        rise_bulle(&b.y, &b.inc_y, b.acc_y);
+        const int zone = bulle_zone(fix_px(b.y), m.offset);
+        if (zone == BULLE_GONE) {
             b.life = 0;
             continue;
         }
-        if (yb >= TOP_BAND)
+        if (zone != BULLE_IN_TOP_BAND)
             continue;
         if (i != m.ride)
             b.life = 0; // bursts in the top band
@@ -547,6 +202,15 @@ void move_bubbles(BotModel& m)
         else
             m.stranded = true; // the glide begins without him on the bubble
     }
+}
+
+// The width of the top surface of each bubble size, px.
+int surface_w(int size)
+{
+    int w = 0;
+    while (w < NB_INC_COLS && tab_inc_col[size][w] >= 0)
+        w++;
+    return w;
 }
 
 // The bubble under him now, or -1 (on a floor, or in the water).
@@ -830,39 +494,11 @@ double evaluate(const BotModel& start, const Plan& p)
     return settle(m, t);
 }
 
-// The whale's back under him, lowering *support when it is higher.
-void whale_support(BotModel& m, int16_t& support)
-{
-    if (m.whale_x == WHALE_NONE || m.inc_y < 0)
-        return;
-    const int16_t px = hero_px(m), py = hero_py(m);
-    const int16_t d = int16_t(py + PLAYER_H - m.whale_y);
-    if (d < 0 || d > WHALE_D_MAX)
-        return;
-    const int16_t xl = int16_t(px + BODY_LEFT), xr = int16_t(px + WHALE_PROBE_R);
-    if (xr < m.whale_x || m.whale_x + WHALE_W < xl)
-        return;
-    const int8_t* row = tab_col_baleine[m.whale_dir < 0 ? 0 : 1];
-    auto depth = [&](int col) -> int16_t {
-        const int c = col - m.whale_x;
-        return c < 0 || c >= WHALE_TABLE_W || row[c] < 0 ? WHALE_NO_BACK : row[c];
-    };
-    const int16_t h = std::min(depth(xl), depth(xr));
-    if (d - h > WHALE_DEPTH_SLACK)
-        return;
-    const int16_t s = int16_t(m.whale_y + h - WHALE_SUPPORT_UP);
-    if (s < support) {
-        support = s;
-        m.ride = -1;
-    }
-}
-
 // The game's oxygen change with its limits, deep enough to count.
 void model_oxygen(BotModel& m, fixed_t delta)
 {
-    if (m.y <= px_fix(OXYGEN_SAFE_Y))
-        return;
-    m.oxygen = std::min(std::max(m.oxygen + delta, OXYGEN_MIN), OXYGEN_FULL);
+    if (oxygene_counts_at(m.y))
+        m.oxygen = oxygene_add(m.oxygen, delta);
 }
 
 // One entity pass and the oxygen step that ends the frame.
@@ -874,7 +510,7 @@ void model_creatures(BotModel& m)
     for (int c = 0; c < nb_creatures; c++) {
         const Creature& cr = creatures[c];
         int k = m.moved[c];
-        if (cr.y[k] < m.offset - WINDOW_ABOVE || cr.y[k] > m.offset + WINDOW_BELOW)
+        if (!ent_in_window(cr.y[k], m.offset))
             continue; // frozen out of sight
         if (k + 1 < BOT_PATH_LEN)
             m.moved[c] = uint8_t(++k);
@@ -886,8 +522,7 @@ void model_creatures(BotModel& m)
         if (cr.bite == 0)
             continue;
         const int16_t ex = int16_t(cr.x[k] + cr.dx), ey = int16_t(cr.y[k] + cr.dy);
-        if (ex < int16_t(px + HERO_BOX) && px < int16_t(ex + cr.w) && ey < int16_t(py + HERO_BOX) &&
-            py < int16_t(ey + cr.h)) {
+        if (hero_box_meets(px, py, ex, int16_t(ex + cr.w), ey, int16_t(ey + cr.h))) {
             m.hit = true;
             m.hit_frames++;
             const fixed_t before = m.oxygen;
@@ -900,10 +535,9 @@ void model_creatures(BotModel& m)
         const Item& it = items[i];
         if (m.taken & (1u << i))
             continue;
-        if (it.y < m.offset - WINDOW_ABOVE || it.y > m.offset + WINDOW_BELOW)
+        if (!ent_in_window(it.y, m.offset))
             continue;
-        if (int16_t(it.x + it.box.dx0) < int16_t(px + HERO_BOX) && px < int16_t(it.x + it.box.dx1) &&
-            it.y < int16_t(py + HERO_BOX) && py < int16_t(it.y + it.box.dy1)) {
+        if (item_touches(px, py, it.x, it.y, it.box)) {
             m.taken |= 1u << i;
             if (it.kind == ENT_OXYGENE)
                 m.credit = it.refill;
@@ -912,10 +546,7 @@ void model_creatures(BotModel& m)
     if (m.oxygen <= OXYGEN_MIN)
         return;
     model_oxygen(m, OXYGEN_DRAIN);
-    if (m.credit > 0) {
-        m.oxygen = std::min(m.oxygen + OXYGEN_CREDIT, OXYGEN_FULL);
-        m.credit = int16_t(std::max(m.credit - CREDIT_STEP, 0));
-    }
+    credit_oxygene(&m.oxygen, &m.credit);
 }
 
 // What each item of this frame is worth, and a bite, with this much oxygen.
@@ -1075,41 +706,40 @@ void bot_model_step(BotModel& m, const BotKeys& keys)
     int16_t support = PLAYER_NO_SUPPORT;
     const int16_t old_x = hero_px(m);
     int16_t old_y = hero_py(m);
-    if (keys.left)
-        m.x -= WALK_SPEED;
-    else if (keys.right)
-        m.x += WALK_SPEED;
-    col_mapx(m, old_x, old_y);
-    if (m.supported == 1) {
-        if (!keys.jump) {
-            m.latch = 0;
-        } else if (m.latch == 0) {
-            m.latch = 1;
-            if (m.ride >= 0)
-                m.b[m.ride].life = 0;
-            m.inc_y = JUMP_SPEED;
-        }
+    m.x += hero_walk_dx(keys.left, keys.right);
+    hero_col_mapx(&m.x, &m.y, old_x, &old_y, m.inc_y);
+    if (m.supported == 1 && hero_jump_starts(&m.latch, keys.jump)) {
+        if (m.ride >= 0)
+            m.b[m.ride].life = 0;
+        m.inc_y = JUMP_SPEED;
     }
     m.supported = 0;
-    if (m.inc_y < PULL_LIMIT)
-        m.inc_y += PULL;
-    m.y += m.inc_y;
+    hero_sink(&m.y, &m.inc_y);
     m.ride = -1;
-    whale_support(m, support);
+    const int16_t on_whale = hero_whale_support(hero_px(m), hero_py(m), m.inc_y, m.whale_x, m.whale_y, m.whale_dir);
+    if (on_whale < support) {
+        support = on_whale;
+        m.ride = -1;
+    }
     for (int i = 0; i < NB_BULLES; i++)
         if (m.b[i].life != 0)
             contact(m, i, support);
     if (m.ride >= 0)
         --m.b[m.ride].life; // worn by his weight; bursts at 0
-    const int16_t y = hero_py(m);
-    if (support < y && int16_t(y - support) < CATCH_BELOW) {
+    if (hero_catches(hero_py(m), support)) {
         m.inc_y = 0;
         m.y = px_fix(support);
         m.supported = 1;
     }
-    col_mapy(m, old_y);
-    int off = int(uint16_t(hero_py(m))) - VIEW_HERO_ROW;
-    m.offset = off < 0 ? 0 : off > OFFSET_MAP_Y_MAX ? OFFSET_MAP_Y_MAX : off;
+    switch (hero_col_mapy(m.x, &m.y, &m.inc_y, old_y)) {
+    case HERO_MAPY_CEILING:
+        if (m.ride >= 0)
+            m.b[m.ride].life = 0; // the bump bursts his bubble
+        break;
+    case HERO_MAPY_FLOOR: m.supported = 1; break;
+    default: break;
+    }
+    m.offset = offset_for(m.y);
     model_creatures(m);
 }
 
@@ -1136,9 +766,10 @@ BotKeys bot_decide()
     for (const BotBubble& b : m.b) {
         if (b.life <= 0)
             continue;
-        targets[nt++] = fix_px(b.x) + SURFACE_W[b.size] / 2 - PROBES[2];
-        targets[nt++] = fix_px(b.x) + SURFACE_W[b.size] - 1 - PROBES[0];
-        targets[nt++] = fix_px(b.x) - PROBES[1];
+        const int w = surface_w(b.size);
+        targets[nt++] = fix_px(b.x) + w / 2 - PROBE_MID;
+        targets[nt++] = fix_px(b.x) + w - 1 - BODY_LEFT;
+        targets[nt++] = fix_px(b.x) - PROBE_RIGHT;
     }
     if (target.item >= 0) {
         int x0, x1, y0, y1;
@@ -1259,11 +890,11 @@ struct GameWatch {
             attempt_over(true, frames);
         }
         if (flag_ingame == 0 && ingame == 1) {
-            if (num_map > LAST_LEVEL) // the end of the fifth level's tally
+            if (num_map > NB_LEVELS) // the end of the fifth level's tally
                 end = total_pearls >= PEARLS_FOR_NECKLACE ? "necklace" : "try-again";
             else if (flag_gameover == 1)
                 end = "game-over";
-            if (num_map <= LAST_LEVEL) {
+            if (num_map <= NB_LEVELS) {
                 lives_lost++;
                 attempt_over(false, frames);
             }
