@@ -3,6 +3,7 @@
 // the sequence rules its loader and creatures rely on, crabs that share
 // their idle sequence all animating, and the files.
 #include "sprites_gen.h"
+#include "bulles.h"
 
 #include "entities.h"
 #include "gfx.h"
@@ -245,44 +246,41 @@ TEST(SharedSequences, TwoAndThreeCrabsInViewEachShowOnlyCrabsAndAnimate)
 
 // ---- shapes the hero stands on --------------------------------------------------
 
-TEST(SpriteShapes, BubbleTopsFollowTheSurfaceTable)
+// The art against the physics: the hero stands where the game's own tables
+// say (tab_inc_col, tab_col_baleine), so every drawn top must be there.
+TEST(SpriteShapes, BubbleTopsAreWhereTheContactTableStandsHim)
 {
-    const int first[BUBBLE_SIZES] = {spr::BUBBLE0, spr::BUBBLE1, spr::BUBBLE2, spr::BUBBLE3};
-    const int frames[BUBBLE_SIZES] = {4, 4, 4, 3};
-    const size_t widths[BUBBLE_SIZES] = {8, 16, 23, 29};
-    for (int size = 0; size < BUBBLE_SIZES; size++) {
-        ASSERT_EQ(BUBBLE_TOP_ROWS[size].size(), widths[size]);
+    const int first[NB_BULLE_SIZES] = {spr::BUBBLE0, spr::BUBBLE1, spr::BUBBLE2, spr::BUBBLE3};
+    const int frames[NB_BULLE_SIZES] = {4, 4, 4, 3};
+    for (int size = 0; size < NB_BULLE_SIZES; size++)
         for (int f = 0; f < frames[size]; f++) {
-            const Image& img = sprites()[first[size] + f];
-            ASSERT_EQ(img.w, int(widths[size])) << "sprite " << first[size] + f;
-            for (int c = 0; c < img.w; c++)
-                EXPECT_EQ(first_opaque_row(img, c), BUBBLE_TOP_ROWS[size][c])
-                    << "sprite " << first[size] + f << " column " << c;
+            const int n = first[size] + f;
+            const Image& img = sprites()[n];
+            ASSERT_LE(img.w, CONTACT_COLS) << "sprite " << n << " is wider than the contact test reads";
+            for (int c = 0; c < NB_INC_COLS; c++) {
+                const int drawn = c < img.w ? first_opaque_row(img, c) : -1;
+                EXPECT_EQ(drawn, tab_inc_col[size][c]) << "sprite " << n << " column " << c;
+            }
         }
-    }
 }
 
-TEST(SpriteShapes, WhaleBackMatchesItsDepthTable)
+TEST(SpriteShapes, WhaleBackIsWhereTheSupportTableStandsHim)
 {
-    // The game stands the hero at baleine_y + depth - 20; his feet row is 21
-    // below that, so the back's top pixel is at depth + 2.
-    ASSERT_EQ(WHALE_BACK_LEFT[5], -1);
-    ASSERT_EQ(WHALE_BACK_LEFT[9], 0);
-    ASSERT_EQ(WHALE_BACK_LEFT[65], 10);
-    ASSERT_EQ(WHALE_BACK_LEFT[66], -1);
-    struct Dir { std::vector<int> frames; bool mirrored; };
-    const Dir dirs[] = {
-        {{spr::WHALE_L, spr::WHALE_L + 1, spr::WHALE_L + 2}, false},
-        {{spr::WHALE_R, spr::WHALE_R + 1, spr::WHALE_R_C}, true},
-    };
-    for (const Dir& d : dirs)
-        for (int n : d.frames) {
+    // The game stands him WHALE_SUPPORT_UP above the back's depth, his feet
+    // PLAYER_H - 1 below that: the back's top pixel is at depth + this.
+    const int row0 = PLAYER_H - WHALE_SUPPORT_UP;
+    const int frames[2][3] = {{spr::WHALE_L, spr::WHALE_L + 1, spr::WHALE_L + 2},
+                              {spr::WHALE_R, spr::WHALE_R + 1, spr::WHALE_R_C}};
+    for (int dir = 0; dir < 2; dir++)
+        for (int n : frames[dir]) {
             const Image& img = sprites()[n];
-            ASSERT_EQ(img.w, 80);
-            for (int c = 0; c < 80; c++) {
-                const int depth = WHALE_BACK_LEFT[d.mirrored ? 79 - c : c];
-                if (depth >= 0) {
-                    EXPECT_EQ(first_opaque_row(img, c), depth + 2) << "sprite " << n << " column " << c;
+            ASSERT_EQ(img.w, WHALE_W);
+            for (int c = 0; c < WHALE_TABLE_W; c++) {
+                const int depth = tab_col_baleine[dir][c];
+                if (c >= WHALE_W) {
+                    EXPECT_EQ(depth, -1) << "a back beyond the sprite, column " << c;
+                } else if (depth >= 0) {
+                    EXPECT_EQ(first_opaque_row(img, c), depth + row0) << "sprite " << n << " column " << c;
                 }
             }
         }

@@ -4,44 +4,34 @@
 #include "sprites_gen.h"
 #include "sprites_paint.h"
 
+#include "bulles.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
 
 // ---- shapes the game's physics reads ---------------------------------------
 
-const std::array<std::vector<int>, BUBBLE_SIZES> BUBBLE_TOP_ROWS = {{
-    {2, 1, 1, 1, 1, 1, 1, 2},
-    {5, 4, 3, 2, 2, 1, 1, 1, 1, 1, 1, 2, 2, 3, 4, 5},
-    {5, 4, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 3, 3, 3, 4, 5},
-    {5, 5, 4, 3, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 3, 4, 5, 5},
-}};
+// Both are read from the game's own tables, so the hero stands on what is drawn.
+static std::array<std::vector<int>, BUBBLE_SIZES> bubble_tops_from_game()
+{
+    static_assert(BUBBLE_SIZES == NB_BULLE_SIZES, "one drawn top per bubble size");
+    std::array<std::vector<int>, BUBBLE_SIZES> tops;
+    for (int size = 0; size < BUBBLE_SIZES; size++)
+        for (int c = 0; c < NB_INC_COLS && tab_inc_col[size][c] >= 0; c++)
+            tops[size].push_back(tab_inc_col[size][c]);
+    return tops;
+}
+const std::array<std::vector<int>, BUBBLE_SIZES> BUBBLE_TOP_ROWS = bubble_tops_from_game();
 
-// Runs of (first column, last column, depth) of the left-swimming whale's back.
-struct BackRun { int first, last, depth; };
-constexpr int WHALE_BACK_RUNS = 14;
-constexpr std::array<BackRun, WHALE_BACK_RUNS> WHALE_BACK_RUN_TABLE = {{
-    {0, 5, -1},   {6, 8, 1},    {9, 25, 0},   {26, 32, 1},  {33, 38, 2},
-    {39, 42, 3},  {43, 47, 4},  {48, 50, 5},  {51, 53, 6},  {54, 56, 7},
-    {57, 59, 8},  {60, 61, 9},  {62, 65, 10}, {66, 79, -1},
-}};
-
-static std::array<int, WHALE_W> expand_whale_back()
+static std::array<int, WHALE_W> whale_back_from_game()
 {
     std::array<int, WHALE_W> depth{};
-    int next = 0;
-    for (const BackRun& r : WHALE_BACK_RUN_TABLE) {
-        if (r.first != next)
-            datagen_fail("whale back runs are not contiguous");
-        for (int c = r.first; c <= r.last; c++)
-            depth[c] = r.depth;
-        next = r.last + 1;
-    }
-    if (next != WHALE_W)
-        datagen_fail("whale back runs do not cover the whale");
+    for (int c = 0; c < WHALE_W; c++)
+        depth[c] = tab_col_baleine[0][c];
     return depth;
 }
-const std::array<int, WHALE_W> WHALE_BACK_LEFT = expand_whale_back();
+const std::array<int, WHALE_W> WHALE_BACK_LEFT = whale_back_from_game();
 
 // ---- assembling the sprites ------------------------------------------------
 

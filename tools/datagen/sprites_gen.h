@@ -13,6 +13,7 @@
 #pragma once
 
 #include "datagen.h"
+#include "player.h"
 
 #include <array>
 #include <cstdint>
@@ -91,12 +92,11 @@ constexpr int BUBBLE_COLS_MAX = 29;
 // wide as its row has entries (8, 16, 23, 29).  The hero stands here.
 extern const std::array<std::vector<int>, BUBBLE_SIZES> BUBBLE_TOP_ROWS;
 
-constexpr int WHALE_W = 80;
 // Depth of the whale's back below its highest point, per column, for the
 // left-swimming whale (-1: no back there).  The right-swimming whale is the
 // mirror image.  The back's top pixel sits at row depth + WHALE_BACK_ROW0.
 extern const std::array<int, WHALE_W> WHALE_BACK_LEFT;
-constexpr int WHALE_BACK_ROW0 = 2;
+constexpr int WHALE_BACK_ROW0 = PLAYER_H - WHALE_SUPPORT_UP; // 2: where the game stands him
 
 constexpr int HERO_W = 22, HERO_H = 22;
 constexpr int HERO_BODY_X0 = 6, HERO_BODY_X1 = 17;

@@ -9,48 +9,47 @@
 
 #include "datagen.h"
 #include "world_game.h"
+#include "bulles.h"
+#include "maps.h"
+#include "player.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// ---- geometry of a level -------------------------------------------------
-constexpr int TILE_SIZE = 16;
-constexpr int MAP_COLS = 20;
-constexpr int MAP_ROWS = 128;
-constexpr int LEVEL_W = MAP_COLS * TILE_SIZE;   // 320
-constexpr int LEVEL_H = MAP_ROWS * TILE_SIZE;   // 2048
-constexpr int NUM_LEVELS = 5;
-constexpr int NUM_TILES = 500;
+// ---- geometry of a level: the game's map format (maps.h) -------------------
+constexpr int LEVEL_W = MAP_W;                  // 320
+constexpr int LEVEL_H = MAP_H;                  // 2048
+constexpr int NUM_LEVELS = NB_LEVELS;
+constexpr int NUM_TILES = NB_TILES;
 constexpr int TILESET_COLS = 20;                // tiles numbered down each column
 constexpr int TILESET_ROWS = 25;
+static_assert(TILESET_COLS * TILESET_ROWS == NB_TILES, "the sheet holds every tile");
 constexpr int TILESET_W = TILESET_COLS * TILE_SIZE;  // 320
 constexpr int TILESET_H = TILESET_ROWS * TILE_SIZE;  // 400
-constexpr int MAP_FILE_BYTES = MAP_COLS * MAP_ROWS * 2;        // 5120
-constexpr int HMAP_ROW_BYTES = LEVEL_W / 8;                    // 40
-constexpr int HMAP_FILE_BYTES = HMAP_ROW_BYTES * LEVEL_H;      // 81920
+constexpr int MAP_FILE_BYTES = MAP_FILE_SIZE;   // 5120
+constexpr int HMAP_ROW_BYTES = HMAP_PITCH;      // 40
+constexpr int HMAP_FILE_BYTES = HMAP_SIZE;      // 81920
 
 // Water gets darker with depth: shade 0 just under the surface, the
 // last shade on the sea bed.  Tiles that show water behind them exist
 // once per shade.
 constexpr int NUM_SHADES = 8;
 
-// ---- the hero against the collision map ------------------------------------
-constexpr int HERO_H = 22;          // rows y .. y+21
-constexpr int HERO_SIDE_X0 = 6;     // walls are tested over columns x+6 .. x+18
-constexpr int HERO_SIDE_X1 = 18;
-constexpr int HERO_FOOT_X0 = 6;     // floors and ceilings over x+6 .. x+17
-constexpr int HERO_FOOT_X1 = 17;
-constexpr int HERO_STEP = 4;        // rises up to this many pixels are climbed
-constexpr int GLIDE_X = 148;        // where the surfacing glide ends
-constexpr int GLIDE_Y = 60;
-constexpr int TOP_BAND_Y = 160;     // a ridden bubble above this glides him out
+// ---- the hero against the collision map: the game's rules (player.h, bulles.h)
+constexpr int HERO_H = PLAYER_H;                          // rows y .. y+21
+constexpr int HERO_SIDE_X0 = BODY_LEFT;                   // walls are tested over columns x+6 .. x+18
+constexpr int HERO_SIDE_X1 = BODY_RIGHT_SIDE;
+constexpr int HERO_FOOT_X0 = BODY_LEFT;                   // floors and ceilings over x+6 .. x+17
+constexpr int HERO_FOOT_X1 = BODY_LEFT + BODY_FEET_W - 1;
+constexpr int HERO_STEP = STEP_MAX_K + 1;                 // rises up to this many pixels are climbed
+constexpr int TOP_BAND_Y = TOP_BAND;                      // a ridden bubble above this glides him out
 // The hidden passage: the hero walking into a one-pixel wall at these
 // heights is carried through the rock to the other one.
-constexpr int PASSAGE_X = -5;
-constexpr int PASSAGE_LOW_Y = 1585;
-constexpr int PASSAGE_HIGH_Y = 1234;
+constexpr int PASSAGE_X = SECRET_X;
+constexpr int PASSAGE_LOW_Y = SECRET_LOW_Y;
+constexpr int PASSAGE_HIGH_Y = SECRET_HIGH_Y;
 
 // ---- tile kinds ----------------------------------------------------------
 enum class TileKind : uint8_t {

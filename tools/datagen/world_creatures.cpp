@@ -29,8 +29,8 @@ constexpr int FLOOR_SINK = 3, FLOOR_GAP = 2;
 constexpr int FLOOR_SHARE_NUM = 2, FLOOR_SHARE_DEN = 3;
 
 // The game's processing window: an entity runs while its y lies between
-// these distances above and below the view's top (entities.cpp).
-constexpr int PROCESS_ABOVE = 64, PROCESS_BELOW = 288;
+// these distances above and below the view's top.
+constexpr int PROCESS_ABOVE = WINDOW_ABOVE, PROCESS_BELOW = WINDOW_BELOW;
 constexpr int VIEW_ROWS = 200;
 constexpr int VIEW_TOP_MAX = LEVEL_H - VIEW_ROWS;   // the lowest the view goes
 
