@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test headless,
+# Installs what is missing, lints the tree (tools/lint.sh), builds
+# everything with warnings as errors and runs every test headless,
 # then again built with the sanitizers (tools/sanitizer_run.sh), then the
 # loaders' fuzzers for a short while each (tools/fuzz_run.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_deps.sh
-tools/build.sh
+tools/lint.sh
+tools/build.sh -DVP_WERROR=ON
 cd build
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)"
 ../tools/sanitizer_run.sh

@@ -41,7 +41,7 @@ grep -qx "Icon=voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" |
 grep -qx "StartupWMClass=voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" ||
     fail "the menu entry has no StartupWMClass=voreva-pellu"
 man_page=$prefix/share/man/man6/voreva-pellu.6
-grep -q '^\.TH VOREVA-PELLU 6 ' "$man_page" && grep -q "^\.I $prefix/share/voreva-pellu\$" "$man_page" ||
+{ grep -q '^\.TH VOREVA-PELLU 6 ' "$man_page" && grep -q "^\.I $prefix/share/voreva-pellu\$" "$man_page"; } ||
     fail "man page header or data directory: $(head -1 "$man_page")"
 
 # The launcher, called from elsewhere.  run NAME STATUS ARGS...: checks the
@@ -86,7 +86,7 @@ mv "$tmp/game-away" "$game"
 
 mv "$prefix/share/voreva-pellu" "$tmp/data-away"
 run nodata 1
-[ "$(wc -l <"$tmp/nodata.err")" -eq 1 ] && grep -q "data directory .*share/voreva-pellu is missing" "$tmp/nodata.err" ||
+{ [ "$(wc -l <"$tmp/nodata.err")" -eq 1 ] && grep -q "data directory .*share/voreva-pellu is missing" "$tmp/nodata.err"; } ||
     fail "missing data: $(cat "$tmp/nodata.err")"
 mv "$tmp/data-away" "$prefix/share/voreva-pellu"
 

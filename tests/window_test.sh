@@ -35,6 +35,7 @@ tmp=$(mktemp -d)
 game_pid=
 wm_pid=
 other_pid=
+# shellcheck disable=SC2317  # called by the trap below
 cleanup() {
     [ -n "$game_pid" ] && kill -9 "$game_pid" 2>/dev/null
     [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
@@ -148,7 +149,7 @@ xdotool keydown Alt_L; sleep 0.3; xdotool keyup Alt_L
 xdotool keydown Left; sleep 0.6; xdotool keyup Left
 rss=$(awk '$1 == "VmRSS:" { print $2 }' "/proc/$game_pid/status")
 echo "VmRSS in play: $rss kB"
-[ -n "$rss" ] && [ "$rss" -le "$MAX_RSS_KB" ] || fail "the game holds ${rss:-?} kB, more than $MAX_RSS_KB kB"
+{ [ -n "$rss" ] && [ "$rss" -le "$MAX_RSS_KB" ]; } || fail "the game holds ${rss:-?} kB, more than $MAX_RSS_KB kB"
 shot play
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended before ESC"
 

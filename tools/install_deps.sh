@@ -12,6 +12,8 @@ packages+=(emscripten chromium python3-websocket opus-tools)   # the browser ver
 
 packages+=(clang-14 libclang-rt-14-dev)   # the loaders' fuzzers (libFuzzer)
 
+packages+=(shellcheck pyflakes3 clang-format)   # the lint (tools/lint.sh) and the style file
+
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
