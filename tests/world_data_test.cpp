@@ -14,14 +14,32 @@
 
 namespace {
 
+std::string level_path(int n) { return std::string(LEVELS_DIR) + "/level" + std::to_string(n) + ".txt"; }
+LevelText real_level(int n) { return read_level(level_path(n), n); }
+
+// The tile set of the five real levels, as the data compiler makes it.
 const TileSet& tiles()
 {
-    static const TileSet ts = build_tileset();
+    static const TileSet ts = [] {
+        std::vector<LevelText> all;
+        for (int n = 1; n <= NUM_LEVELS; n++) all.push_back(real_level(n));
+        return build_tileset(all);
+    }();
     return ts;
 }
 
-std::string level_path(int n) { return std::string(LEVELS_DIR) + "/level" + std::to_string(n) + ".txt"; }
-LevelText real_level(int n) { return read_level(level_path(n), n); }
+// A changed level compiled with a tile set that holds its pictures.
+CompiledLevel compiled(const LevelText& lv) { return compile_level(lv, build_tileset({lv})); }
+
+// The first still picture of a kind and variant, whatever its look and shade.
+int any_tile(TileKind kind, int variant)
+{
+    for (int n = 0; n < NUM_TILES; n++) {
+        const TileDef& d = tiles().defs[n];
+        if (d.kind == kind && d.variant == variant && d.phase == 0) return n;
+    }
+    return -1;
+}
 
 std::string joined(const LevelText& lv)
 {
@@ -87,7 +105,6 @@ TEST(TileSet, AnimatedTilesShowChangingPicturesOfOneThing)
 
 TEST(TileSet, MasksFollowTheShapes)
 {
-    const auto& defs = tiles().defs;
     struct Case { const char* what; TileKind kind; int variant; int top_at_mid; int top_at_left; };
     // top_at_*: first solid row of column 8 / column 0, TILE_SIZE if none.
     const Case cases[] = {
@@ -101,7 +118,7 @@ TEST(TileSet, MasksFollowTheShapes)
         {"coral", TileKind::Coral, 0, TILE_SIZE, TILE_SIZE},
     };
     for (const Case& c : cases) {
-        const int t = find_tile(defs, c.kind, c.variant, 3);
+        const int t = any_tile(c.kind, c.variant);
         ASSERT_GE(t, 0) << c.what;
         auto top = [&](int x) {
             for (int y = 0; y < TILE_SIZE; y++)
@@ -111,7 +128,8 @@ TEST(TileSet, MasksFollowTheShapes)
         EXPECT_EQ(top(8), c.top_at_mid) << c.what;
         EXPECT_EQ(top(0), c.top_at_left) << c.what;
     }
-    const int shelf = find_tile(defs, TileKind::Shelf, 0, 3);
+    const int shelf = any_tile(TileKind::Shelf, 0);
+    ASSERT_GE(shelf, 0);
     for (int y = 0; y < TILE_SIZE; y++)
         EXPECT_EQ(mask_solid(tiles().masks[shelf], 8, y), y < SHELF_DEPTH) << "shelf row " << y;
 }
@@ -129,8 +147,7 @@ TEST(TileSet, SolidPixelsAreExactlyTheOnesThatDoNotShowWater)
                             d.kind == TileKind::OverhangL || d.kind == TileKind::OverhangR ||
                             d.kind == TileKind::Beam;
         if (!shaped) continue;
-        const int water = find_tile(defs, TileKind::Water, 0, d.shade);
-        const uint32_t w = picture_px(water, 0, 0);
+        const uint32_t w = water_colour(d.look, d.shade);
         for (int y = 0; y < TILE_SIZE; y++)
             for (int x = 0; x < TILE_SIZE; x++)
                 ASSERT_EQ(picture_px(t, x, y) == w, !mask_solid(tiles().masks[t], x, y))
@@ -234,7 +251,7 @@ TEST(Levels, ChecksCatchBrokenLevels)
     for (const Case& c : cases) {
         LevelText lv = real_level(c.level);
         c.edit(lv);
-        const std::string found = all(check_level(compile_level(lv, tiles())));
+        const std::string found = all(check_level(compiled(lv)));
         EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ": got\n" << found;
     }
 }
@@ -252,7 +269,7 @@ TEST(Levels, ClimbIsComfortableFirstAndHarderLater)
     LevelText bare = real_level(1);
     for (int r = 12; r < 120; r++)
         for (int c = 3; c < MAP_COLS - 3; c++) bare.rows[r][c] = '.';
-    EXPECT_GT(required_ride_height(compile_level(bare, tiles())), allowed_ride_height(1));
+    EXPECT_GT(required_ride_height(compiled(bare)), allowed_ride_height(1));
 }
 
 TEST(Output, SameBytesEveryRun)

@@ -886,11 +886,29 @@ Image draw_crab(CrabPose pose, int dx, int w)
 }
 
 // ---- oyster --------------------------------------------------------------------
+// A danger, and it must look like one: a dark, spiny shell that gapes open
+// on a red maw set with white fangs, two yellow eyes on its lid.  There is
+// no pearl in it: nothing in it can be taken.
 
 constexpr int OYSTER_W = 16, OYSTER_H = 16, OYSTER_FRAMES = 3;
-constexpr uint32_t SHELL_LIGHT = 0xC8B8A0, SHELL_DARK = 0x6E6050, SHELL_LINE = 0x4A4034,
-                   OYSTER_FLESH = 0xF0A8A8, PEARL_WHITE = 0xFFFFFF;
+constexpr uint32_t SHELL_LIGHT = 0x8C5C84, SHELL_DARK = 0x34182C, SHELL_LINE = 0x24101E,
+                   MAW_DARK = 0x4A0810, MAW_RED = 0xC8202C, FANG = 0xF6F0E0, EYE = 0xFFD020, PUPIL = 0x101010;
 constexpr std::array<double, OYSTER_FRAMES> OYSTER_OPEN = {0, 2.5, 5.5};
+constexpr int OYSTER_FANGS = 4;
+
+// A row of fangs along a lip at height y, pointing down (dir 1) or up (-1).
+void oyster_fangs(cairo_t* cr, double y, double dir, double len)
+{
+    for (int i = 0; i < OYSTER_FANGS; i++) {
+        const double x = 3.2 + i * 3.2 + (dir > 0 ? 0 : 1.6);
+        cairo_move_to(cr, x - 1.1, y);
+        cairo_line_to(cr, x + 0.2, y + dir * len);
+        cairo_line_to(cr, x + 1.1, y);
+        cairo_close_path(cr);
+    }
+    set_rgb(cr, FANG);
+    cairo_fill(cr);
+}
 
 Image draw_oyster(int frame)
 {
@@ -903,35 +921,46 @@ Image draw_oyster(int frame)
     cairo_curve_to(cr, 2, 17.4, 13, 17.6, 15.5, 11);
     cairo_close_path(cr);
     fill_vgrad(cr, 11, SHELL_LIGHT, 16, SHELL_DARK);
+    // the maw and the lower fangs
+    const double gape = 1.2 + open * 0.55;
+    ellipse_path(cr, 8, 11, 6.8, gape);
+    set_rgb(cr, open > 0 ? MAW_DARK : SHELL_LINE);
+    cairo_fill(cr);
     if (open > 0) {
-        ellipse_path(cr, 8, 11, 6.5, 1.2 + open * 0.35);
-        set_rgb(cr, OYSTER_FLESH);
+        ellipse_path(cr, 8, 11 + gape * 0.35, 4.0, gape * 0.45);
+        set_rgb(cr, MAW_RED);
         cairo_fill(cr);
-        if (open > 3) {
-            ellipse_path(cr, 8, 9.8, 2.2, 2.2);
-            cairo_pattern_t* p = cairo_pattern_create_radial(7.3, 9.0, 0.3, 8, 9.8, 2.3);
-            cairo_pattern_add_color_stop_rgb(p, 0, 1, 1, 1);
-            cairo_pattern_add_color_stop_rgb(p, 1, 0.80, 0.82, 0.90);
-            cairo_set_source(cr, p);
-            cairo_fill(cr);
-            cairo_pattern_destroy(p);
-        }
     }
-    // upper shell, hinged at the right
+    oyster_fangs(cr, 11.6, -1, 1.6 + open * 0.25);
+    // upper shell, hinged at the right, spines along its back
     cairo_save(cr);
     cairo_translate(cr, 15, 11);
     cairo_rotate(cr, -open * 0.09);
     cairo_translate(cr, -15, -11);
     cairo_move_to(cr, 0.5, 11);
-    cairo_curve_to(cr, 1, 4 + open * 0.2, 12, 3.5, 15.5, 11);
+    cairo_line_to(cr, 0.8, 8.0);
+    const double spines[][2] = {{2.0, 6.6}, {1.6, 4.2}, {4.2, 5.2}, {5.0, 2.6}, {7.0, 4.4}, {8.6, 2.2},
+                                {10.0, 4.4}, {12.0, 3.2}, {12.6, 5.6}, {14.8, 6.4}};
+    for (const auto& p : spines) cairo_line_to(cr, p[0], p[1]);
+    cairo_curve_to(cr, 15.4, 8, 15.6, 9.5, 15.5, 11);
     cairo_close_path(cr);
-    fill_vgrad(cr, 4, SHELL_LIGHT, 11, SHELL_DARK, true);
-    cairo_clip(cr);
-    for (int i = 0; i < 4; i++) {
-        cairo_move_to(cr, 15, 11);
-        cairo_line_to(cr, 1 + i * 3, 4);
-        stroke_round(cr, SHELL_LINE, 0.6);
+    fill_vgrad(cr, 3, SHELL_LIGHT, 11, SHELL_DARK, true);
+    stroke_round(cr, SHELL_LINE, 0.5);
+    oyster_fangs(cr, 10.4, 1, 1.6 + open * 0.25);
+    // eyes on the lid: they narrow as it snaps shut
+    for (double ex : {5.0, 9.0}) {
+        ellipse_path(cr, ex, 7.6, 1.3, 1.0);
+        set_rgb(cr, EYE);
+        cairo_fill(cr);
+        ellipse_path(cr, ex + 0.3, 7.7, 0.4, 0.8);
+        set_rgb(cr, PUPIL);
+        cairo_fill(cr);
     }
+    cairo_move_to(cr, 3.4, 5.9);
+    cairo_line_to(cr, 6.4, 6.8);
+    cairo_move_to(cr, 10.6, 5.9);
+    cairo_line_to(cr, 7.6, 6.8);
+    stroke_round(cr, SHELL_LINE, 0.8);
     cairo_restore(cr);
     Image img = canvas_end(c);
     darken_rim(img, RIM);

@@ -35,7 +35,19 @@ constexpr int HMAP_FILE_BYTES = HMAP_SIZE;      // 81920
 // Water gets darker with depth: shade 0 just under the surface, the
 // last shade on the sea bed.  Tiles that show water behind them exist
 // once per shade.
-constexpr int NUM_SHADES = 8;
+constexpr int NUM_SHADES = 4;
+
+// Each level is its own place: a look gives its rock, sand, water and
+// light.  Look 0 is what every level shares (the sky, the waves and the
+// sunlit water just under them, shade 0 of every look); looks 1..5 are
+// the levels' own.  The tile set has only 500 pictures, so it holds the
+// pictures the five levels use, no more.
+constexpr int NUM_LOOKS = NUM_LEVELS + 1;
+constexpr int SHARED_LOOK = 0;
+// The sea-bed pictures that the game animates by number (swaying plants,
+// vents, the shell, the crystal) exist once, over the water of one look:
+// the trench's.  Elsewhere the same things are still pictures of their own.
+constexpr int ANIMATED_LOOK = 5;
 
 // ---- the hero against the collision map: the game's rules (player.h, bulles.h)
 constexpr int HERO_H = PLAYER_H;                          // rows y .. y+21
@@ -99,6 +111,11 @@ struct TileDef {
     uint8_t variant = 0;
     uint8_t shade = 0;
     uint8_t phase = 0;
+    uint8_t look = SHARED_LOOK;
+    bool operator==(const TileDef& o) const
+    {
+        return kind == o.kind && variant == o.variant && shade == o.shade && phase == o.phase && look == o.look;
+    }
 };
 
 // One 16x16 collision mask: bit (15 - x) of row y is set when (x, y) is solid.
@@ -110,14 +127,19 @@ struct TileSet {
     Image picture;   // blocks.bmp, 320x400
 };
 
-// Describes every picture of the tile set (numbers are fixed: the game
-// animates some of them by number).
-std::array<TileDef, NUM_TILES> tileset_layout();
-// The tile number showing a kind/variant/shade, first phase; -1 if none.
-int find_tile(const std::array<TileDef, NUM_TILES>& defs, TileKind kind, int variant, int shade);
-// Draws every tile and takes its collision mask.
-TileSet build_tileset();
+struct LevelText;
+// Describes every picture of the tile set: the animated ones at the
+// numbers the game animates, then the still pictures in `wanted` (each
+// once, in a fixed order), the rest unused.  Fails past 500 pictures.
+std::array<TileDef, NUM_TILES> tileset_layout(const std::vector<TileDef>& wanted);
+// The tile number showing exactly this picture; -1 if none.
+int find_tile(const std::array<TileDef, NUM_TILES>& defs, const TileDef& want);
+// The tile set the given levels need: every picture drawn, with its
+// collision mask.
+TileSet build_tileset(const std::vector<LevelText>& levels);
 bool mask_solid(const TileMask& m, int x, int y);
+// The colour of open water of a look at a shade (as packed in blocks.bmp).
+uint32_t water_colour(int look, int shade);
 
 // ---- levels ----------------------------------------------------------------
 // A level as written: MAP_ROWS lines of MAP_COLS legend characters.
@@ -137,8 +159,11 @@ struct CompiledLevel {
 // (datagen_fail) naming the file and line on any malformed line.
 LevelText read_level(const std::string& path, int number);
 LevelText parse_level(const std::string& text, int number, const std::string& where);
-// Turns the characters into tiles (choosing rock edges, water shades...)
-// and builds the collision map from the tiles' masks.
+// The picture each cell of a level shows (rock edges, water shades, the
+// level's look), row by row; fails naming the place of a misplaced thing.
+std::vector<TileDef> level_pictures(const LevelText& level);
+// Turns the characters into tiles and builds the collision map from the
+// tiles' masks.  The tile set must hold the level's pictures.
 CompiledLevel compile_level(const LevelText& level, const TileSet& tiles);
 std::vector<uint8_t> encode_map(const CompiledLevel& level);   // column-major LE16
 
@@ -181,6 +206,9 @@ void save_tiles_sheet(const std::string& path, const TileSet& tiles);
 // The level as drawn, with its creatures and items where the game shows
 // them and a dotted frame round the places each moving creature goes.
 void save_level_sheet(const std::string& path, const CompiledLevel& level, const TileSet& tiles);
+// The five levels side by side at half size, each with its number, to
+// compare their looks at a glance.
+void save_levels_sheet(const std::string& path, const std::vector<CompiledLevel>& levels, const TileSet& tiles);
 
 // The legend of the level files, one "  c  meaning" line per character.
 std::string level_legend_text();

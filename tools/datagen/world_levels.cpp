@@ -81,8 +81,8 @@ int shade_of_row(int level, int row)
     if (row >= MAP_ROWS - DEEP_ROWS) return NUM_SHADES - 1;
     const double span = MAP_ROWS - DEEP_ROWS - SHALLOW_ROWS;
     const double f = (row - SHALLOW_ROWS) / span;
-    const int s = int(std::pow(f, SHADE_CURVE[level - 1]) * (NUM_SHADES - 1) + 0.5);
-    return s < 0 ? 0 : s > NUM_SHADES - 1 ? NUM_SHADES - 1 : s;
+    const int s = 1 + int(std::pow(f, SHADE_CURVE[level - 1]) * (NUM_SHADES - 2) + 0.5);
+    return s < 1 ? 1 : s > NUM_SHADES - 1 ? NUM_SHADES - 1 : s;
 }
 
 // The water darkens across one row of tiles (a blend row).  Plants, slabs
@@ -170,25 +170,37 @@ uint32_t cell_hash(int level, int r, int c)
     return h;
 }
 
-int picture(const TileSet& ts, TileKind kind, int variant, int shade, int phase, const std::string& loc)
+// The picture of a thing of the level's own look.  Water just under the
+// surface is the same in every level, so it is shared.
+TileDef picture(int level, TileKind kind, int variant, int shade, int phase = 0)
 {
-    for (int n = 0; n < NUM_TILES; n++) {
-        const TileDef& d = ts.defs[n];
-        if (d.kind == kind && d.variant == variant && d.shade == shade && d.phase == phase)
-            return n;
-    }
-    datagen_fail(loc + ": no tile for this place (this decoration needs other water)");
+    TileDef d{kind, uint8_t(variant), uint8_t(shade), uint8_t(phase), uint8_t(level)};
+    const bool shared = kind == TileKind::Sky || kind == TileKind::Surface || kind == TileKind::Caustic ||
+                        kind == TileKind::LightRay || (kind == TileKind::Water && shade == 0);
+    if (shared) d.look = SHARED_LOOK;
+    return d;
+}
+
+// Things on the sea bed that the game animates by number: in the deepest
+// water of the look that owns those pictures they move; anywhere else they
+// are still pictures over their own water.
+TileDef sea_bed_picture(int level, TileKind kind, int variant, int shade, int moving_phase)
+{
+    if (level == ANIMATED_LOOK && shade == NUM_SHADES - 1)
+        return TileDef{kind, uint8_t(variant), uint8_t(shade), uint8_t(moving_phase), uint8_t(ANIMATED_LOOK)};
+    return picture(level, kind, variant, shade);
 }
 
 constexpr double SPECK_CHANCE = 0.12;
 constexpr int SURFACE_VARIANTS = 4, CAUSTIC_VARIANTS = 3, RAY_VARIANTS = 4, CORAL_VARIANTS = 3;
 constexpr int KELP_LAST_PHASE = 4;
 
-int choose_tile(const LevelText& lv, const RowShades& shades, const TileSet& ts, int r, int c)
+TileDef choose_tile(const LevelText& lv, const RowShades& shades, int r, int c)
 {
     const Grid g{lv};
     const char ch = g.at(r, c);
     const int shade = shades.shade[r];
+    const int n = lv.number;
     const std::string loc = where(lv.number, r, c);
     const uint32_t hash = cell_hash(lv.number, r, c);
     auto ends = [&](char same) {
@@ -196,9 +208,8 @@ int choose_tile(const LevelText& lv, const RowShades& shades, const TileSet& ts,
         const bool e_open = g.at(r, c + 1) != same && !g.closed(r, c, OPEN_E);
         return (w_open ? 1 : 0) | (e_open ? 2 : 0);
     };
-    // Plants and shells sway and glint in the deepest water; shallower
-    // ones are still pictures over their own shade of water.
-    const int sway_phase = shade == NUM_SHADES - 1 && (c % 2) ? KELP_LAST_PHASE : 0;
+    // Neighbouring kelp sways in opposite directions.
+    const int sway_phase = (c % 2) ? KELP_LAST_PHASE : 0;
     auto deep_only = [&](const char* what) {
         if (shade != NUM_SHADES - 1)
             datagen_fail(loc + ": " + what + " grows only in the deepest water (the bottom " +
@@ -210,56 +221,59 @@ int choose_tile(const LevelText& lv, const RowShades& shades, const TileSet& ts,
                          std::to_string(SHALLOW_ROWS) + " rows)");
     };
     switch (ch) {
-    case '-': return picture(ts, TileKind::Sky, (r > 0 && g.at(r - 1, c) == '-') ? 1 : 0, 0, 0, loc);
-    case '~': return picture(ts, TileKind::Surface, c % SURFACE_VARIANTS, 0, 0, loc);
-    case ':': shallow_only("sunlit water"); return picture(ts, TileKind::Caustic, c % CAUSTIC_VARIANTS, 0, 0, loc);
-    case '|': shallow_only("a light shaft"); return picture(ts, TileKind::LightRay, c % RAY_VARIANTS, 0, 0, loc);
+    case '-': {
+        // The top row of sky, the middle ones, the one over the waves.
+        const int variant = g.at(r + 1, c) != '-' ? 2 : (r > 0 && g.at(r - 1, c) == '-') ? 1 : 0;
+        return picture(n, TileKind::Sky, variant, 0);
+    }
+    case '~': return picture(n, TileKind::Surface, c % SURFACE_VARIANTS, 0);
+    case ':': shallow_only("sunlit water"); return picture(n, TileKind::Caustic, c % CAUSTIC_VARIANTS, 0);
+    case '|': shallow_only("a light shaft"); return picture(n, TileKind::LightRay, c % RAY_VARIANTS, 0);
     case '.': {
         if (shades.blend[r])
-            return picture(ts, TileKind::WaterBlend, 0, shade, 0, loc);
+            return picture(n, TileKind::WaterBlend, 0, shade);
         const bool speck = (hash & 0xFFFF) < SPECK_CHANCE * 0x10000;
-        return picture(ts, TileKind::Water, speck ? 1 : 0, shade, 0, loc);
+        return picture(n, TileKind::Water, speck ? 1 : 0, shade);
     }
     case '#': {
         int open = 0;
         for (int dir : {OPEN_N, OPEN_E, OPEN_S, OPEN_W})
             if (!g.closed(r, c, dir)) open |= dir;
-        return picture(ts, TileKind::Rock, open, shade, 0, loc);
+        return picture(n, TileKind::Rock, open, shade);
     }
-    case '/': return picture(ts, TileKind::SlopeUp, 0, shade, 0, loc);
-    case '\\': return picture(ts, TileKind::SlopeDown, 0, shade, 0, loc);
-    case 'h': return picture(ts, TileKind::HalfRock, ends('h'), shade, 0, loc);
-    case 'l': return picture(ts, TileKind::LowRock, ends('l'), shade, 0, loc);
-    case '_': return picture(ts, TileKind::Shelf, ends('_'), shade, 0, loc);
+    case '/': return picture(n, TileKind::SlopeUp, 0, shade);
+    case '\\': return picture(n, TileKind::SlopeDown, 0, shade);
+    case 'h': return picture(n, TileKind::HalfRock, ends('h'), shade);
+    case 'l': return picture(n, TileKind::LowRock, ends('l'), shade);
+    case '_': return picture(n, TileKind::Shelf, ends('_'), shade);
     case '=':
         if (g.closed(r, c, OPEN_N))
-            return picture(ts, TileKind::Sand, 0, shade, 0, loc);
-        return picture(ts, TileKind::SandTop, ends('='), shade, 0, loc);
-    case '*': return picture(ts, TileKind::Shell, 0, shade, 0, loc);
-    case 'x': return picture(ts, TileKind::Crystal, 0, NUM_SHADES - 1, 0, loc);
-    case 'c': return picture(ts, TileKind::Coral, int(hash >> 20) % CORAL_VARIANTS, shade, 0, loc);
+            return picture(n, TileKind::Sand, 0, shade);
+        return picture(n, TileKind::SandTop, ends('='), shade);
+    case '*': return sea_bed_picture(n, TileKind::Shell, 0, shade, 0);
+    case 'x': return sea_bed_picture(n, TileKind::Crystal, 0, shade, 0);
+    case 'c': return picture(n, TileKind::Coral, int(hash >> 20) % CORAL_VARIANTS, shade);
     case 'w': {
         const bool above = g.at(r - 1, c) == 'w', below = g.at(r + 1, c) == 'w';
         if (above && below)
             datagen_fail(loc + ": seaweed is at most 2 tiles tall");
-        return picture(ts, TileKind::Seaweed, below ? 1 : above ? 0 : 2, shade, 0, loc);
+        return sea_bed_picture(n, TileKind::Seaweed, below ? 1 : above ? 0 : 2, shade, 0);
     }
     case 'k': {
         const bool above = g.at(r - 1, c) == 'k', below = g.at(r + 1, c) == 'k';
         if (above == below || (above && g.at(r - 2, c) == 'k') || (below && g.at(r + 2, c) == 'k'))
             datagen_fail(loc + ": kelp is exactly 2 tiles tall");
-        // Neighbouring plants sway in opposite directions.
-        return picture(ts, TileKind::Kelp, below ? 1 : 0, shade, sway_phase, loc);
+        return sea_bed_picture(n, TileKind::Kelp, below ? 1 : 0, shade, sway_phase);
     }
-    case 'v': deep_only("a vent"); return picture(ts, TileKind::Vent, 0, shade, 0, loc);
-    case 'o': deep_only("a bubble stream"); return picture(ts, TileKind::Stream, 0, shade, 0, loc);
-    case 'a': return picture(ts, TileKind::Anemone, c % 2, shade, 0, loc);
-    case '[': return picture(ts, TileKind::OverhangL, 0, shade, 0, loc);
-    case ']': return picture(ts, TileKind::OverhangR, 0, shade, 0, loc);
-    case 'P': return picture(ts, TileKind::Timber, 0, shade, 0, loc);
-    case 'O': return picture(ts, TileKind::Porthole, 0, shade, 0, loc);
-    case 'b': return picture(ts, TileKind::Beam, 0, shade, 0, loc);
-    case 'X': return picture(ts, TileKind::Cluster, 0, shade, 0, loc);
+    case 'v': deep_only("a vent"); return sea_bed_picture(n, TileKind::Vent, 0, shade, 0);
+    case 'o': deep_only("a bubble stream"); return sea_bed_picture(n, TileKind::Stream, 0, shade, 0);
+    case 'a': return sea_bed_picture(n, TileKind::Anemone, c % 2, shade, 0);
+    case '[': return picture(n, TileKind::OverhangL, 0, shade);
+    case ']': return picture(n, TileKind::OverhangR, 0, shade);
+    case 'P': return picture(n, TileKind::Timber, 0, shade);
+    case 'O': return picture(n, TileKind::Porthole, 0, shade);
+    case 'b': return picture(n, TileKind::Beam, 0, shade);
+    case 'X': return picture(n, TileKind::Cluster, 0, shade);
     default: break;
     }
     datagen_fail(loc + ": unknown character '" + std::string(1, ch) + "'");
@@ -317,16 +331,29 @@ LevelText read_level(const std::string& path, int number)
     return parse_level(ss.str(), number, path);
 }
 
+std::vector<TileDef> level_pictures(const LevelText& lv)
+{
+    std::vector<TileDef> out;
+    out.reserve(MAP_ROWS * MAP_COLS);
+    const RowShades shades = row_shades(lv);
+    for (int r = 0; r < MAP_ROWS; r++)
+        for (int c = 0; c < MAP_COLS; c++)
+            out.push_back(choose_tile(lv, shades, r, c));
+    return out;
+}
+
 CompiledLevel compile_level(const LevelText& lv, const TileSet& ts)
 {
     CompiledLevel out;
     out.number = lv.number;
     out.tiles.resize(MAP_ROWS * MAP_COLS);
     out.hmap.assign(HMAP_FILE_BYTES, 0);
-    const RowShades shades = row_shades(lv);
+    const std::vector<TileDef> pictures = level_pictures(lv);
     for (int r = 0; r < MAP_ROWS; r++)
         for (int c = 0; c < MAP_COLS; c++) {
-            const int t = choose_tile(lv, shades, ts, r, c);
+            const int t = find_tile(ts.defs, pictures[r * MAP_COLS + c]);
+            if (t < 0)
+                datagen_fail(where(lv.number, r, c) + ": the tile set has no picture for this place");
             out.tiles[r * MAP_COLS + c] = uint16_t(t);
             const TileMask& m = ts.masks[t];
             for (int y = 0; y < TILE_SIZE; y++)

@@ -133,7 +133,9 @@ void save_tiles_sheet(const std::string& path, const TileSet& ts)
     save_png(path, sheet);
 }
 
-void save_level_sheet(const std::string& path, const CompiledLevel& lv, const TileSet& ts)
+namespace {
+
+Image level_image(const CompiledLevel& lv, const TileSet& ts)
 {
     Image img(LEVEL_W, LEVEL_H);
     for (int r = 0; r < MAP_ROWS; r++)
@@ -167,5 +169,41 @@ void save_level_sheet(const std::string& path, const CompiledLevel& lv, const Ti
     if (pt_seq[SEQ_PLAYER_STAND])   // loaded by the runs above
         if (const Image* hero = sprite_image(pt_seq[SEQ_PLAYER_STAND][SEQ_HEADER_WORDS]))
             blit(img, *hero, st.x, st.y);
-    save_png(path, img);
+    return img;
+}
+
+// Half size, each pixel the mean of four.
+Image halved(const Image& src)
+{
+    Image out(src.w / 2, src.h / 2);
+    for (int y = 0; y < out.h; y++)
+        for (int x = 0; x < out.w; x++) {
+            uint32_t sum[3] = {0, 0, 0};
+            for (int k = 0; k < 4; k++) {
+                const uint32_t c = src.at(2 * x + k % 2, 2 * y + k / 2);
+                for (int ch = 0; ch < 3; ch++) sum[ch] += (c >> (16 - 8 * ch)) & 0xFF;
+            }
+            out.at(x, y) = ((sum[0] / 4) << 16) | ((sum[1] / 4) << 8) | (sum[2] / 4);
+        }
+    return out;
+}
+
+} // namespace
+
+void save_level_sheet(const std::string& path, const CompiledLevel& lv, const TileSet& ts)
+{
+    save_png(path, level_image(lv, ts));
+}
+
+void save_levels_sheet(const std::string& path, const std::vector<CompiledLevel>& levels, const TileSet& ts)
+{
+    constexpr int GAP = 8, HEAD = 12;
+    const int w = LEVEL_W / 2, h = LEVEL_H / 2;
+    Image sheet(int(levels.size()) * (w + GAP) + GAP, h + HEAD + GAP, SHEET_BACK);
+    for (size_t i = 0; i < levels.size(); i++) {
+        const int x0 = GAP + int(i) * (w + GAP);
+        text(sheet, x0, 4, "LEVEL " + std::to_string(levels[i].number), LABEL_COLOUR);
+        blit(sheet, halved(level_image(levels[i], ts)), x0, HEAD);
+    }
+    save_png(path, sheet);
 }

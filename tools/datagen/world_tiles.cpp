@@ -9,6 +9,8 @@
 #include "world.h"
 
 #include <cairo.h>
+#include <algorithm>
+#include <tuple>
 #include <cmath>
 #include <cstdio>
 
@@ -29,20 +31,61 @@ uint32_t pack(Rgb c)
 Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 Rgb scale(Rgb a, double k) { return {a.r * k, a.g * k, a.b * k}; }
 
-// Water colour of each shade, from just under the surface to the sea bed.
-constexpr uint32_t WATER_SHADES[] = {
-    0x4AB6D2, 0x3A9EC2, 0x2E86AE, 0x236E98, 0x1A5882, 0x13446A, 0x0D3254, 0x08223F,
+// The rock the levels are cut from: each look's own texture.
+enum class Material : uint8_t {
+    Limestone,   // pale, pitted reef rock
+    Boulders,    // rounded stones packed together
+    Strata,      // banded sandstone, the canyon's walls
+    Slate,       // slanted grey plates, silted
+    Basalt,      // black columns split by joints
 };
-static_assert(sizeof(WATER_SHADES) / sizeof(WATER_SHADES[0]) == NUM_SHADES, "one colour per shade");
 
-Rgb water(int shade) { return rgb(WATER_SHADES[shade]); }
+// One level's look: its water from just under the sunlit band down to the
+// sea bed, its rock and what grows or settles on the rock's lit top, its
+// sand, and the specks drifting in its water.
+struct Look {
+    uint32_t water[NUM_SHADES - 1];   // shades 1 .. NUM_SHADES-1
+    uint32_t rock, rock_dark, rock_light;
+    uint32_t lit, lit_other;          // the lit top: mostly `lit` where lit_share is high
+    double lit_share;
+    uint32_t sand, sand_dark, sand_light;
+    uint32_t speck;
+    Material material;
+};
+
+// Shade 0, the sunlit water under the waves, is the same sea everywhere.
+constexpr uint32_t SUNLIT_WATER = 0x4AB6D2;
+constexpr Look LOOKS[NUM_LOOKS] = {
+    // 0: shared (only shade 0 is used; the rest is never drawn)
+    {{0x3A9EC2, 0x236E98, 0x1A5882}, 0x7A6A5C, 0x3E342E, 0xA89684, 0x5E8C3A, 0xA89684, 0.5,
+     0xCBAE78, 0x9C8052, 0xE6D09A, 0xDDEEFF, Material::Boulders},
+    // 1: the sunlit reef: clear turquoise water, pale limestone under pink
+    // coralline crust, white sand
+    {{0x3CB8CE, 0x2694B8, 0x1E82AA}, 0xC4B496, 0x7A6A50, 0xEEE2C6, 0xE88CA4, 0xF4ECD2, 0.55,
+     0xF0E0B4, 0xC8B27E, 0xFFF6D6, 0xFFFFFF, Material::Limestone},
+    // 2: the kelp forest: green water, dark mossy boulders, olive sand
+    {{0x3AA08C, 0x206852, 0x154C3C}, 0x646C58, 0x2A3024, 0x949E7A, 0x74B03C, 0xA6CC64, 0.7,
+     0xB0A878, 0x847C50, 0xD2CA98, 0xC8F0A0, Material::Boulders},
+    // 3: the canyon: deep blue water between red sandstone walls, ochre dust
+    {{0x3A8CC2, 0x1E5692, 0x143C76}, 0xB4663E, 0x5C2A18, 0xE29C68, 0xE6B470, 0xF2CA92, 0.45,
+     0xD49A6A, 0xA26C44, 0xEEBC92, 0xF0D0A8, Material::Strata},
+    // 4: the wreck: murky grey-green water, slate under rusty silt, grey mud
+    {{0x5E8A7C, 0x385A4C, 0x263E34}, 0x6C7276, 0x2E3438, 0x9EA6AA, 0xA06E3E, 0x8E8A70, 0.55,
+     0x98927E, 0x6C6856, 0xB8B29E, 0xC0B088, Material::Slate},
+    // 5: the trench: dark indigo water, black basalt, glowing life on it,
+    // ash-grey sand
+    {{0x34508E, 0x172150, 0x0C1232}, 0x4C4462, 0x1A1626, 0x7E70A0, 0x52D8CC, 0x8878B4, 0.3,
+     0x6C6280, 0x463E56, 0x8E84A4, 0x84FFF0, Material::Basalt},
+};
+
+const Look& look_of(int look) { return LOOKS[look]; }
+Rgb water(int look, int shade) { return rgb(shade == 0 ? SUNLIT_WATER : look_of(look).water[shade - 1]); }
 // Far things take on the colour of the water around them.
-Rgb fog(Rgb c, int shade) { return mix(c, water(shade), 0.05 + 0.045 * shade); }
+Rgb fog(Rgb c, int look, int shade) { return mix(c, water(look, shade), 0.05 + 0.11 * shade); }
+Rgb fog(Rgb c, const TileDef& d) { return fog(c, d.look, d.shade); }
 
 const Rgb SKY_TOP = rgb(0xCDEBF7), SKY_LOW = rgb(0xA6D8F0);
-const Rgb ROCK = rgb(0x7A6A5C), ROCK_DARK = rgb(0x3E342E), ROCK_LIGHT = rgb(0xA89684);
 const Rgb MOSS = rgb(0x5E8C3A);
-const Rgb SAND = rgb(0xCBAE78), SAND_DARK = rgb(0x9C8052), SAND_LIGHT = rgb(0xE6D09A);
 const Rgb FOAM = rgb(0xF2FBFF);
 
 // Deterministic noise in [0, 1).
@@ -62,73 +105,38 @@ struct AnimatedTile {
     TileKind kind;
     uint8_t variant;
     uint8_t shade;
+    uint8_t look;
     uint8_t num_pictures;
     int16_t pictures[5];
 };
 // One row per animated tile picture set.  The numbers match the game's
 // tile animation table: 3-frame cycles, 2-frame blinks, 5-frame strips.
 constexpr AnimatedTile ANIMATED_TILES[] = {
-    {TileKind::Seaweed, 0, NUM_SHADES - 1, 3, {275, 300, 325}},
-    {TileKind::Seaweed, 1, NUM_SHADES - 1, 3, {276, 301, 326}},
-    {TileKind::Seaweed, 2, NUM_SHADES - 1, 3, {277, 302, 327}},
-    {TileKind::Vent, 0, NUM_SHADES - 1, 3, {350, 375, 400}},
-    {TileKind::Stream, 0, NUM_SHADES - 1, 3, {351, 376, 401}},
-    {TileKind::Anemone, 0, NUM_SHADES - 1, 3, {352, 377, 402}},
-    {TileKind::Anemone, 1, NUM_SHADES - 1, 3, {353, 378, 403}},
-    {TileKind::Caustic, 0, 0, 3, {229, 279, 354}},
-    {TileKind::Caustic, 1, 0, 3, {230, 280, 355}},
-    {TileKind::Caustic, 2, 0, 3, {231, 281, 356}},
-    {TileKind::Surface, 0, 0, 2, {254, 304}},
-    {TileKind::Surface, 1, 0, 2, {255, 305}},
-    {TileKind::Surface, 2, 0, 2, {256, 306}},
-    {TileKind::Surface, 3, 0, 2, {257, 307}},
-    {TileKind::Shell, 0, NUM_SHADES - 1, 2, {232, 282}},
-    {TileKind::LightRay, 0, 0, 2, {329, 379}},
-    {TileKind::LightRay, 1, 0, 2, {330, 380}},
-    {TileKind::LightRay, 2, 0, 2, {331, 381}},
-    {TileKind::LightRay, 3, 0, 2, {332, 382}},
-    {TileKind::Crystal, 0, NUM_SHADES - 1, 2, {357, 407}},
-    {TileKind::Kelp, 0, NUM_SHADES - 1, 5, {425, 426, 427, 428, 429}},
-    {TileKind::Kelp, 1, NUM_SHADES - 1, 5, {450, 451, 452, 453, 454}},
+    {TileKind::Seaweed, 0, NUM_SHADES - 1, ANIMATED_LOOK, 3, {275, 300, 325}},
+    {TileKind::Seaweed, 1, NUM_SHADES - 1, ANIMATED_LOOK, 3, {276, 301, 326}},
+    {TileKind::Seaweed, 2, NUM_SHADES - 1, ANIMATED_LOOK, 3, {277, 302, 327}},
+    {TileKind::Vent, 0, NUM_SHADES - 1, ANIMATED_LOOK, 3, {350, 375, 400}},
+    {TileKind::Stream, 0, NUM_SHADES - 1, ANIMATED_LOOK, 3, {351, 376, 401}},
+    {TileKind::Anemone, 0, NUM_SHADES - 1, ANIMATED_LOOK, 3, {352, 377, 402}},
+    {TileKind::Anemone, 1, NUM_SHADES - 1, ANIMATED_LOOK, 3, {353, 378, 403}},
+    {TileKind::Caustic, 0, 0, SHARED_LOOK, 3, {229, 279, 354}},
+    {TileKind::Caustic, 1, 0, SHARED_LOOK, 3, {230, 280, 355}},
+    {TileKind::Caustic, 2, 0, SHARED_LOOK, 3, {231, 281, 356}},
+    {TileKind::Surface, 0, 0, SHARED_LOOK, 2, {254, 304}},
+    {TileKind::Surface, 1, 0, SHARED_LOOK, 2, {255, 305}},
+    {TileKind::Surface, 2, 0, SHARED_LOOK, 2, {256, 306}},
+    {TileKind::Surface, 3, 0, SHARED_LOOK, 2, {257, 307}},
+    {TileKind::Shell, 0, NUM_SHADES - 1, ANIMATED_LOOK, 2, {232, 282}},
+    {TileKind::LightRay, 0, 0, SHARED_LOOK, 2, {329, 379}},
+    {TileKind::LightRay, 1, 0, SHARED_LOOK, 2, {330, 380}},
+    {TileKind::LightRay, 2, 0, SHARED_LOOK, 2, {331, 381}},
+    {TileKind::LightRay, 3, 0, SHARED_LOOK, 2, {332, 382}},
+    {TileKind::Crystal, 0, NUM_SHADES - 1, ANIMATED_LOOK, 2, {357, 407}},
+    {TileKind::Kelp, 0, NUM_SHADES - 1, ANIMATED_LOOK, 5, {425, 426, 427, 428, 429}},
+    {TileKind::Kelp, 1, NUM_SHADES - 1, ANIMATED_LOOK, 5, {450, 451, 452, 453, 454}},
 };
 constexpr int NUM_ANIMATED_TILES = 22;
 static_assert(sizeof(ANIMATED_TILES) / sizeof(ANIMATED_TILES[0]) == NUM_ANIMATED_TILES, "animated tile rows");
-
-// Static pictures, in the order they take the free numbers: kind, how many
-// variants, and for which water shades there is one.  Plants and shells
-// that animate in the deepest water have still pictures for the others.
-enum class Shades : uint8_t { One, All, AllButLast };
-struct StaticTile {
-    TileKind kind;
-    uint8_t variants;
-    Shades shades;
-};
-constexpr StaticTile STATIC_TILES[] = {
-    {TileKind::Water, 2, Shades::All},
-    {TileKind::WaterBlend, 1, Shades::AllButLast},   // shade n to n+1
-    {TileKind::Sky, 2, Shades::One},                  // upper and lower half of the sky
-    {TileKind::Rock, 16, Shades::All},
-    {TileKind::SlopeUp, 1, Shades::All},
-    {TileKind::SlopeDown, 1, Shades::All},
-    {TileKind::HalfRock, 4, Shades::All},
-    {TileKind::LowRock, 4, Shades::All},
-    {TileKind::Shelf, 4, Shades::All},
-    {TileKind::SandTop, 4, Shades::All},
-    {TileKind::Sand, 1, Shades::All},
-    {TileKind::Coral, 3, Shades::All},
-    {TileKind::Seaweed, 3, Shades::AllButLast},
-    {TileKind::Kelp, 2, Shades::AllButLast},
-    {TileKind::Anemone, 2, Shades::AllButLast},
-    {TileKind::Shell, 1, Shades::AllButLast},
-    {TileKind::OverhangL, 1, Shades::All},
-    {TileKind::OverhangR, 1, Shades::All},
-    {TileKind::Timber, 1, Shades::All},
-    {TileKind::Porthole, 1, Shades::All},
-    {TileKind::Beam, 1, Shades::All},
-    {TileKind::Cluster, 1, Shades::All},
-};
-constexpr int NUM_STATIC_TILES = 22;
-static_assert(sizeof(STATIC_TILES) / sizeof(STATIC_TILES[0]) == NUM_STATIC_TILES, "static tile rows");
 
 // ---- drawing -----------------------------------------------------------------
 
@@ -283,10 +291,65 @@ double stone_shade(int x, int y, bool& border)
     return 0.82 + 0.09 * (which % 3) + 0.10 * noise(x, y, 7);
 }
 
-// Colours the solid part of a tile from its mask: rock or sand texture,
-// lit rims on top, shadows underneath, a dark outline against the water.
+// Brightness of the rock at (x, y) of a tile for each material, and
+// whether the pixel is a crack or seam (drawn dark).  Every pattern repeats
+// every 16 pixels both ways, so rock tiles join without seams.
+double rock_texture(Material m, int x, int y, bool& crack)
+{
+    crack = false;
+    switch (m) {
+    case Material::Limestone: {
+        // Smooth pale rock with round pits, each with a lit lower lip.
+        constexpr double PITS[][3] = {{4, 5, 1.6}, {11.5, 10.5, 1.9}, {13, 3, 1.2}, {3, 13, 1.3}, {8, 8.5, 0.9}};
+        double k = 0.92 + 0.07 * noise(x / 2, y / 2, 40);
+        for (const auto& p : PITS) {
+            const double dx = x + 0.5 - p[0], dy = y + 0.5 - p[1];
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d < p[2]) crack = true;
+            else if (d < p[2] + 1.0 && dy > 0) k += 0.12;
+        }
+        if (noise(x, y, 41) > 0.93) crack = true;
+        return k;
+    }
+    case Material::Boulders:
+        return stone_shade(x, y, crack);
+    case Material::Strata: {
+        // Bands four pixels tall that wave gently across the tile, each of
+        // its own tone, split by a darker bedding line.
+        const int wy = (y + int(std::lround(1.2 * std::sin(2 * PI * x / TILE_SIZE))) + TILE_SIZE) % TILE_SIZE;
+        const int band = wy / 4;
+        crack = wy % 4 == 3 && noise(x, band, 42) > 0.25;
+        constexpr double TONE[4] = {0.88, 1.02, 0.80, 0.96};
+        return TONE[band] + 0.08 * noise(x, y, 43);
+    }
+    case Material::Slate: {
+        // Slanted plates: a seam every eight pixels along the slant, and
+        // a few short cracks across the plates.
+        const int v = (x + 2 * y) % 8;
+        crack = v == 0 || (v == 4 && noise(x / 4, y, 44) > 0.8);
+        return 0.86 + 0.10 * std::sin(2 * PI * (x - 2 * y) / TILE_SIZE) + 0.06 * noise(x, y, 45);
+    }
+    case Material::Basalt: {
+        // Columns eight pixels wide with glassy lit edges, broken by joints
+        // at a different height in each column.
+        const int col = x / 8, in = x % 8;
+        crack = in == 0 || y == (col ? 4 : 11);
+        double k = col ? 0.78 : 0.90;
+        if (in == 1) k += 0.25;
+        return k + 0.08 * noise(x, y, 46);
+    }
+    }
+    return 1.0;
+}
+
+// Colours the solid part of a tile from its mask: the look's rock or sand
+// texture, its lit top (moss, crust, dust or glow), shadows underneath, a
+// dark outline against the water.
 void paint_solid(Pixels& px, const TileDef& d, const TileMask& m)
 {
+    const Look& lk = look_of(d.look);
+    const Rgb rock = rgb(lk.rock), rock_dark = rgb(lk.rock_dark), rock_light = rgb(lk.rock_light);
+    const Rgb sand = rgb(lk.sand), sand_dark = rgb(lk.sand_dark), sand_light = rgb(lk.sand_light);
     const int open = open_sides(d);
     const bool sandy = d.kind == TileKind::SandTop || d.kind == TileKind::Sand || d.kind == TileKind::Shell;
     auto solid = [&](int x, int y) {
@@ -303,13 +366,13 @@ void paint_solid(Pixels& px, const TileDef& d, const TileMask& m)
             Rgb c;
             if (sandy) {
                 const double ripple = std::sin((x * 0.7 + y * 1.9) + 2.0 * std::sin(x * 0.4));
-                c = mix(SAND, SAND_DARK, 0.25 + 0.25 * ripple * (ripple > 0.6));
-                if (noise(x, y, 3) > 0.86) c = mix(c, SAND_DARK, 0.6);
-                if (noise(x, y, 4) > 0.93) c = mix(c, SAND_LIGHT, 0.8);
+                c = mix(sand, sand_dark, 0.25 + 0.25 * ripple * (ripple > 0.6));
+                if (noise(x, y, 3) > 0.86) c = mix(c, sand_dark, 0.6);
+                if (noise(x, y, 4) > 0.93) c = mix(c, sand_light, 0.8);
             } else {
-                bool border = false;
-                const double k = stone_shade(x, y, border);
-                c = border ? mix(ROCK, ROCK_DARK, 0.55) : scale(ROCK, k);
+                bool crack = false;
+                const double k = rock_texture(lk.material, x, y, crack);
+                c = crack ? mix(rock, rock_dark, 0.6) : scale(rock, k);
             }
             // Distance to open water above and below, for rims and shadows.
             int up = 0;
@@ -318,21 +381,23 @@ void paint_solid(Pixels& px, const TileDef& d, const TileMask& m)
             while (down < 3 && solid(x, y + down + 1)) down++;
             const bool edge = !solid(x - 1, y) || !solid(x + 1, y) || !solid(x, y - 1) || !solid(x, y + 1);
             if (up < 3) {
-                // Lit top: moss on rock, pale sand.
-                const Rgb lit = sandy ? SAND_LIGHT : (noise(x, y, 11) > 0.45 ? MOSS : ROCK_LIGHT);
+                const Rgb lit = sandy ? sand_light
+                                      : (noise(x, y, 11) < lk.lit_share ? rgb(lk.lit) : rgb(lk.lit_other));
                 c = mix(c, lit, up == 0 ? 0.85 : up == 1 ? 0.55 : 0.25);
             } else if (down < 2) {
-                c = mix(c, ROCK_DARK, down == 0 ? 0.7 : 0.4);
+                c = mix(c, rock_dark, down == 0 ? 0.7 : 0.4);
             } else if (edge) {
-                c = mix(c, sandy ? SAND_DARK : ROCK_DARK, 0.6);
+                c = mix(c, sandy ? sand_dark : rock_dark, 0.6);
+            } else if (!sandy) {
+                c = mix(c, rock_light, 0.08);
             }
-            px[y * TILE_SIZE + x] = pack(fog(c, d.shade));
+            px[y * TILE_SIZE + x] = pack(fog(c, d));
         }
 }
 
-void fill_water(Pixels& px, int shade)
+void fill_water(Pixels& px, const TileDef& d)
 {
-    px.fill(pack(water(shade)));
+    px.fill(pack(water(d.look, d.shade)));
 }
 
 // Runs a cairo drawing over the current pixels.
@@ -355,9 +420,9 @@ void with_cairo(Pixels& px, int w, F draw)
 // Draws a two-tile-tall thing into a 16x32 picture and keeps the half
 // that the variant asks for (0 the lower, 1 the upper).
 template <class F>
-void tall_half(Pixels& px, int shade, int half, F draw)
+void tall_half(Pixels& px, const TileDef& d, int half, F draw)
 {
-    Image img(TILE_SIZE, 2 * TILE_SIZE, pack(water(shade)));
+    Image img(TILE_SIZE, 2 * TILE_SIZE, pack(water(d.look, d.shade)));
     cairo_surface_t* s = cairo_from_image(img);
     cairo_t* cr = cairo_create(s);
     draw(cr);
@@ -376,13 +441,13 @@ void set_rgb(cairo_t* cr, Rgb c, double a = 1.0)
 }
 
 // A blade of seaweed from (x, bottom) up to height h, waving with phase t.
-void seaweed_blade(cairo_t* cr, double x, double bottom, double h, double width, double t, Rgb c, int shade)
+void seaweed_blade(cairo_t* cr, double x, double bottom, double h, double width, double t, Rgb c, const TileDef& d)
 {
     const int steps = 12;
     for (int i = 0; i < steps; i++) {
         const double a = double(i) / steps, b = double(i + 1) / steps;
         auto sway = [&](double f) { return 2.6 * f * std::sin(f * 5.0 - t); };
-        set_rgb(cr, fog(mix(c, rgb(0xB8E070), a * 0.5), shade));
+        set_rgb(cr, fog(mix(c, rgb(0xB8E070), a * 0.5), d));
         cairo_set_line_width(cr, width * (1.0 - 0.6 * a));
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         cairo_move_to(cr, x + sway(a), bottom - a * h);
@@ -396,25 +461,25 @@ void draw_seaweed(Pixels& px, const TileDef& d)
     const double t = 2 * PI * d.phase / 3;
     const Rgb green = rgb(0x2F8A3C), dark = rgb(0x1E6B4A);
     auto plant = [&](cairo_t* cr, double bottom, double scale_h) {
-        seaweed_blade(cr, 4.5, bottom, 21 * scale_h, 3.2, t, dark, d.shade);
-        seaweed_blade(cr, 11.5, bottom, 17 * scale_h, 3.0, t + 1.3, dark, d.shade);
-        seaweed_blade(cr, 8.0, bottom, 29 * scale_h, 3.6, t + 0.6, green, d.shade);
+        seaweed_blade(cr, 4.5, bottom, 21 * scale_h, 3.2, t, dark, d);
+        seaweed_blade(cr, 11.5, bottom, 17 * scale_h, 3.0, t + 1.3, dark, d);
+        seaweed_blade(cr, 8.0, bottom, 29 * scale_h, 3.6, t + 0.6, green, d);
     };
     if (d.variant == 2)
         with_cairo(px, TILE_SIZE, [&](cairo_t* cr) { plant(cr, 16.5, 0.5); });
     else
-        tall_half(px, d.shade, d.variant, [&](cairo_t* cr) { plant(cr, 32.5, 1.0); });
+        tall_half(px, d, d.variant, [&](cairo_t* cr) { plant(cr, 32.5, 1.0); });
 }
 
 void draw_kelp(Pixels& px, const TileDef& d)
 {
     // Phase 0..4 leans from one side to the other and back (ping-pong);
     // still kelp in shallower water stands with a slight lean.
-    const bool still = d.shade != NUM_SHADES - 1;
+    const bool still = !(d.look == ANIMATED_LOOK && d.shade == NUM_SHADES - 1);
     const double lean = still ? 1.2 : (d.phase - 2) * 1.6;
-    tall_half(px, d.shade, d.variant, [&](cairo_t* cr) {
+    tall_half(px, d, d.variant, [&](cairo_t* cr) {
         auto at = [&](double f) { return 8.0 + lean * f * f * 1.8; };
-        const Rgb stalk = fog(rgb(0x7A7A2A), d.shade), leaf = fog(rgb(0x9C8E2E), d.shade);
+        const Rgb stalk = fog(rgb(0x7A7A2A), d), leaf = fog(rgb(0x9C8E2E), d);
         set_rgb(cr, stalk);
         cairo_set_line_width(cr, 2.0);
         cairo_move_to(cr, 8, 32);
@@ -436,7 +501,7 @@ void draw_kelp(Pixels& px, const TileDef& d)
             cairo_restore(cr);
             cairo_fill(cr);
         }
-        set_rgb(cr, fog(rgb(0xC8B040), d.shade));
+        set_rgb(cr, fog(rgb(0xC8B040), d));
         cairo_arc(cr, at(1.0), 2.0, 1.6, 0, 2 * PI);
         cairo_fill(cr);
     });
@@ -462,20 +527,20 @@ void rising_bubbles(cairo_t* cr, int phase, double bottom_limit)
 
 void draw_vent(Pixels& px, const TileDef& d)
 {
-    fill_water(px, d.shade);
+    fill_water(px, d);
     with_cairo(px, TILE_SIZE, [&](cairo_t* cr) {
         rising_bubbles(cr, d.phase, 10.0);
-        set_rgb(cr, fog(ROCK, d.shade));
+        set_rgb(cr, fog(rgb(look_of(d.look).rock), d));
         cairo_move_to(cr, 1, 16);
         cairo_curve_to(cr, 3, 11, 5, 9, 6, 9);
         cairo_line_to(cr, 10, 9);
         cairo_curve_to(cr, 11, 9, 13, 11, 15, 16);
         cairo_close_path(cr);
         cairo_fill(cr);
-        set_rgb(cr, fog(ROCK_DARK, d.shade));
+        set_rgb(cr, fog(rgb(look_of(d.look).rock_dark), d));
         cairo_rectangle(cr, 6.5, 9, 3, 2);
         cairo_fill(cr);
-        set_rgb(cr, fog(rgb(0xFFB050), d.shade), 0.5 + 0.25 * d.phase);
+        set_rgb(cr, fog(rgb(0xFFB050), d), 0.5 + 0.25 * d.phase);
         cairo_rectangle(cr, 7, 9, 2, 1);
         cairo_fill(cr);
     });
@@ -483,13 +548,13 @@ void draw_vent(Pixels& px, const TileDef& d)
 
 void draw_stream(Pixels& px, const TileDef& d)
 {
-    fill_water(px, d.shade);
+    fill_water(px, d);
     with_cairo(px, TILE_SIZE, [&](cairo_t* cr) { rising_bubbles(cr, d.phase, TILE_SIZE); });
 }
 
 void draw_anemone(Pixels& px, const TileDef& d)
 {
-    fill_water(px, d.shade);
+    fill_water(px, d);
     const Rgb body = d.variant ? rgb(0x8A3C9E) : rgb(0xD0506A);
     const Rgb tips = d.variant ? rgb(0xE8A0F0) : rgb(0xFFC0A0);
     const double t = 2 * PI * d.phase / 3;
@@ -500,16 +565,16 @@ void draw_anemone(Pixels& px, const TileDef& d)
             const double sway = 1.4 * std::sin(t + i * 0.9);
             const double x0 = 8 + (i - 3) * 1.1, y0 = 10;
             const double x1 = 8 + std::cos(a) * 7 + sway, y1 = 10 + std::sin(a) * 7;
-            set_rgb(cr, fog(body, d.shade));
+            set_rgb(cr, fog(body, d));
             cairo_set_line_width(cr, 1.6);
             cairo_move_to(cr, x0, y0);
             cairo_curve_to(cr, x0, y0 - 3, x1 - sway, y1 + 2, x1, y1);
             cairo_stroke(cr);
-            set_rgb(cr, fog(tips, d.shade));
+            set_rgb(cr, fog(tips, d));
             cairo_arc(cr, x1, y1, 0.9, 0, 2 * PI);
             cairo_fill(cr);
         }
-        set_rgb(cr, fog(mix(body, ROCK_DARK, 0.3), d.shade));
+        set_rgb(cr, fog(mix(body, rgb(look_of(d.look).rock_dark), 0.3), d));
         cairo_move_to(cr, 4, 16);
         cairo_curve_to(cr, 4, 12, 5, 10, 8, 10);
         cairo_curve_to(cr, 11, 10, 12, 12, 12, 16);
@@ -520,12 +585,12 @@ void draw_anemone(Pixels& px, const TileDef& d)
 
 void draw_coral(Pixels& px, const TileDef& d)
 {
-    fill_water(px, d.shade);
+    fill_water(px, d);
     with_cairo(px, TILE_SIZE, [&](cairo_t* cr) {
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
         if (d.variant == 0) {
             // Branching coral.
-            set_rgb(cr, fog(rgb(0xF07838), d.shade));
+            set_rgb(cr, fog(rgb(0xF07838), d));
             cairo_set_line_width(cr, 2.2);
             const double b[][4] = {{8, 16, 8, 9},  {8, 11, 4, 6}, {8, 10, 12, 4}, {4, 6, 3, 2},
                                    {4, 7, 7, 2},   {12, 5, 14, 1}, {10, 7, 9, 2}};
@@ -534,20 +599,20 @@ void draw_coral(Pixels& px, const TileDef& d)
                 cairo_line_to(cr, s[2], s[3]);
                 cairo_stroke(cr);
             }
-            set_rgb(cr, fog(rgb(0xFFC090), d.shade));
+            set_rgb(cr, fog(rgb(0xFFC090), d));
             for (auto& s : b) {
                 cairo_arc(cr, s[2], s[3], 0.9, 0, 2 * PI);
                 cairo_fill(cr);
             }
         } else if (d.variant == 1) {
             // Sea fan.
-            set_rgb(cr, fog(rgb(0xC83C78), d.shade));
+            set_rgb(cr, fog(rgb(0xC83C78), d));
             cairo_move_to(cr, 8, 16);
             cairo_curve_to(cr, 0, 10, 0, 2, 6, 2);
             cairo_curve_to(cr, 8, 0, 10, 0, 11, 2);
             cairo_curve_to(cr, 16, 2, 16, 10, 8, 16);
             cairo_fill(cr);
-            set_rgb(cr, fog(rgb(0xF08CB0), d.shade));
+            set_rgb(cr, fog(rgb(0xF08CB0), d));
             cairo_set_line_width(cr, 0.8);
             for (int i = 0; i < 5; i++) {
                 cairo_move_to(cr, 8, 15);
@@ -558,10 +623,10 @@ void draw_coral(Pixels& px, const TileDef& d)
             // Tube sponges.
             const double tubes[][3] = {{4, 7, 2.3}, {8.5, 3, 2.6}, {12.5, 8, 2.1}};
             for (auto& tb : tubes) {
-                set_rgb(cr, fog(rgb(0x8C5AC8), d.shade));
+                set_rgb(cr, fog(rgb(0x8C5AC8), d));
                 cairo_rectangle(cr, tb[0] - tb[2], tb[1], 2 * tb[2], 16 - tb[1]);
                 cairo_fill(cr);
-                set_rgb(cr, fog(rgb(0x3A2060), d.shade));
+                set_rgb(cr, fog(rgb(0x3A2060), d));
                 cairo_save(cr);
                 cairo_translate(cr, tb[0], tb[1]);
                 cairo_scale(cr, tb[2], 1.0);
@@ -573,21 +638,27 @@ void draw_coral(Pixels& px, const TileDef& d)
     });
 }
 
+// The waves cross the surface tile this many pixels down: with the waves
+// on the fifth row of tiles (y 64), the hero gliding to the surface spot
+// (y 60, his helmet a few pixels lower) comes up with his helmet through
+// the waterline.
+constexpr double WAVE_Y = 3.0;
+
 void draw_surface(Pixels& px, const TileDef& d)
 {
     // The wave repeats every 4 tiles; the two phases swap crests and troughs.
     for (int y = 0; y < TILE_SIZE; y++)
         for (int x = 0; x < TILE_SIZE; x++) {
             const double wx = d.variant * TILE_SIZE + x;
-            const double wave = 6.5 + 1.6 * std::sin(2 * PI * wx / 64 + PI * d.phase)
+            const double wave = WAVE_Y + 1.6 * std::sin(2 * PI * wx / 64 + PI * d.phase)
                                 + 0.8 * std::sin(2 * PI * wx / 21.333 - PI * d.phase);
             Rgb c;
             if (y < wave)
-                c = mix(SKY_LOW, rgb(0x8CCCEA), y / 8.0);
+                c = SKY_LOW;
             else if (y < wave + 1.2)
                 c = FOAM;
             else
-                c = mix(rgb(0x7CD2E8), water(0), std::fmin(1.0, (y - wave) / 7.0));
+                c = mix(rgb(0x7CD2E8), water(SHARED_LOOK, 0), std::fmin(1.0, (y - wave) / 9.0));
             px[y * TILE_SIZE + x] = pack(c);
         }
 }
@@ -604,7 +675,7 @@ void draw_caustic(Pixels& px, const TileDef& d)
             const double b = std::sin(2 * u - v + 0.7 * std::sin(u - t));
             const double ribbon = std::fmax(0.0, a * b);
             const double light = 0.30 * std::pow(ribbon, 3.0) + 0.06 * (1 - y / 16.0);
-            px[y * TILE_SIZE + x] = pack(mix(water(0), rgb(0xE0FAFF), light));
+            px[y * TILE_SIZE + x] = pack(mix(water(SHARED_LOOK, 0), rgb(0xE0FAFF), light));
         }
 }
 
@@ -619,22 +690,22 @@ void draw_light_ray(Pixels& px, const TileDef& d)
             const double ray = 0.5 + 0.5 * std::cos(2 * PI * wx / 32.0);
             const double fade = 1.0 - y / 18.0;
             const double light = ray > 0.55 ? strength * fade * (ray - 0.55) / 0.45 : 0.0;
-            px[y * TILE_SIZE + x] = pack(mix(water(0), rgb(0xF0FFFF), light));
+            px[y * TILE_SIZE + x] = pack(mix(water(SHARED_LOOK, 0), rgb(0xF0FFFF), light));
         }
 }
 
 void draw_water(Pixels& px, const TileDef& d)
 {
-    fill_water(px, d.shade);
+    fill_water(px, d);
     if (d.kind == TileKind::WaterBlend) {
         for (int y = 0; y < TILE_SIZE; y++)
             for (int x = 0; x < TILE_SIZE; x++)
-                px[y * TILE_SIZE + x] = pack(mix(water(d.shade), water(d.shade + 1), (y + 0.5) / TILE_SIZE));
+                px[y * TILE_SIZE + x] = pack(mix(water(d.look, d.shade), water(d.look, d.shade + 1), (y + 0.5) / TILE_SIZE));
     } else if (d.variant == 1) {
         // Drifting specks of sea snow.
         const int specks[][2] = {{3, 4}, {12, 2}, {9, 11}};
         for (auto& s : specks)
-            px[s[1] * TILE_SIZE + s[0]] = pack(mix(water(d.shade), rgb(0xDDEEFF), 0.35));
+            px[s[1] * TILE_SIZE + s[0]] = pack(mix(water(d.look, d.shade), rgb(look_of(d.look).speck), 0.35));
     }
 }
 
@@ -642,6 +713,7 @@ void draw_crystal(Pixels& px, const TileDef& d, const TileMask& m)
 {
     paint_solid(px, d, m);
     with_cairo(px, TILE_SIZE, [&](cairo_t* cr) {
+        // It glows, brighter and dimmer, but never glints: it cannot be taken.
         const double glow = d.phase ? 0.9 : 0.55;
         cairo_pattern_t* halo = cairo_pattern_create_radial(8, 9, 0, 8, 9, 7);
         cairo_pattern_add_color_stop_rgba(halo, 0, 0.5, 1.0, 0.95, glow * 0.6);
@@ -658,12 +730,6 @@ void draw_crystal(Pixels& px, const TileDef& d, const TileMask& m)
             cairo_set_source_rgba(cr, 0.35 + 0.3 * glow, 0.85, 0.95, 1);
             cairo_fill(cr);
         }
-        if (d.phase) {
-            cairo_set_source_rgba(cr, 1, 1, 1, 1);
-            cairo_rectangle(cr, 8, 2, 1, 3);
-            cairo_rectangle(cr, 7, 3, 3, 1);
-            cairo_fill(cr);
-        }
     });
 }
 
@@ -671,36 +737,40 @@ void draw_shell(Pixels& px, const TileDef& d, const TileMask& m)
 {
     paint_solid(px, d, m);
     with_cairo(px, TILE_SIZE, [&](cairo_t* cr) {
-        // A scallop half buried in the sand; it glints every other beat.
-        set_rgb(cr, fog(rgb(0xF4E2D0), d.shade));
+        // A scallop half buried in the sand.  It is part of the sea bed,
+        // not something to take, so it never glints: now and then a small
+        // bubble escapes from under it instead.
+        set_rgb(cr, fog(rgb(0xE4D2C0), d));
         cairo_move_to(cr, 3, 8);
-        cairo_curve_to(cr, 3, 1, 13, 1, 13, 8);
+        cairo_curve_to(cr, 3, 2, 13, 2, 13, 8);
         cairo_close_path(cr);
         cairo_fill(cr);
-        set_rgb(cr, fog(rgb(0xC8A088), d.shade));
+        set_rgb(cr, fog(rgb(0xB09078), d));
         cairo_set_line_width(cr, 0.7);
         for (int i = 0; i < 5; i++) {
             cairo_move_to(cr, 8, 8);
-            cairo_line_to(cr, 4 + i * 2, 3.2 + (i == 0 || i == 4 ? 1.5 : 0));
+            cairo_line_to(cr, 4 + i * 2, 4.0 + (i == 0 || i == 4 ? 1.5 : 0));
         }
         cairo_stroke(cr);
         if (d.phase) {
-            cairo_set_source_rgba(cr, 1, 1, 1, 1);
-            cairo_rectangle(cr, 10, 1, 1, 5);
-            cairo_rectangle(cr, 8, 3, 5, 1);
-            cairo_fill(cr);
+            set_rgb(cr, fog(rgb(0xB8D8E8), d), 0.8);
+            cairo_set_line_width(cr, 0.8);
+            cairo_arc(cr, 12.5, 2.5, 1.2, 0, 2 * PI);
+            cairo_stroke(cr);
         }
     });
 }
 
 void draw_sky(Pixels& px, const TileDef& d)
 {
-    // Two tiles of sky make one gradient down to the waves, with a thin
-    // streak of cloud in the upper one.
+    // Three kinds of sky tile make one gradient down to the waves: the top
+    // one (with a thin streak of cloud) fades to the middle colour, middle
+    // ones hold it, the lowest fades on to the colour over the waves.
+    const Rgb SKY_MID = mix(SKY_TOP, SKY_LOW, 0.5);
     for (int y = 0; y < TILE_SIZE; y++)
         for (int x = 0; x < TILE_SIZE; x++) {
-            const double f = (d.variant * TILE_SIZE + y + 0.5) / (2 * TILE_SIZE);
-            Rgb c = mix(SKY_TOP, SKY_LOW, f);
+            const double f = (y + 0.5) / TILE_SIZE;
+            Rgb c = d.variant == 0 ? mix(SKY_TOP, SKY_MID, f) : d.variant == 1 ? SKY_MID : mix(SKY_MID, SKY_LOW, f);
             if (d.variant == 0 && (y == 6 || y == 7)) {
                 const double cloud = 0.5 + 0.5 * std::sin(2 * PI * x / 16.0 * (y == 6 ? 1 : 2));
                 c = mix(c, rgb(0xFFFFFF), 0.35 * cloud);
@@ -734,7 +804,7 @@ void draw_timber(Pixels& px, const TileDef& d)
             if (butt && x == butt_x && in != PLANK_H - 1) c = mix(c, WOOD_DARK, 0.5);
             if (butt && (x == butt_x - 1 || x == butt_x + 1) && in == 1) c = mix(c, rgb(0x30302C), 0.6);
             if (noise(x, y, 22) > 0.95) c = mix(c, MOSS, 0.5);           // weed growing on it
-            px[y * TILE_SIZE + x] = pack(fog(c, d.shade));
+            px[y * TILE_SIZE + x] = pack(fog(c, d));
         }
 }
 
@@ -749,20 +819,20 @@ void draw_porthole(Pixels& px, const TileDef& d)
             if (streak > 0.7 && y > 8 * noise(x, 1, 33)) c = mix(c, RUST, 0.45 * (streak - 0.7) / 0.3 + 0.2);
             if (x == 0 || y == 0) c = mix(c, rgb(0x8C96A0), 0.5);
             if (x == TILE_SIZE - 1 || y == TILE_SIZE - 1) c = mix(c, rgb(0x20262C), 0.6);
-            px[y * TILE_SIZE + x] = pack(fog(c, d.shade));
+            px[y * TILE_SIZE + x] = pack(fog(c, d));
         }
     with_cairo(px, TILE_SIZE, [&](cairo_t* cr) {
-        set_rgb(cr, fog(rgb(0x20262C), d.shade));
+        set_rgb(cr, fog(rgb(0x20262C), d));
         for (double rx : {2.5, 13.5})
             for (double ry : {2.5, 13.5}) {
                 cairo_arc(cr, rx, ry, 0.9, 0, 2 * PI);
                 cairo_fill(cr);
             }
-        set_rgb(cr, fog(BRASS, d.shade));
+        set_rgb(cr, fog(BRASS, d));
         cairo_arc(cr, 8, 8, 5.2, 0, 2 * PI);
         cairo_fill(cr);
         cairo_pattern_t* glass = cairo_pattern_create_radial(6.5, 6.5, 0.5, 8, 8, 4);
-        const Rgb g0 = fog(rgb(0x3C8C8C), d.shade), g1 = fog(rgb(0x0C2228), d.shade);
+        const Rgb g0 = fog(rgb(0x3C8C8C), d), g1 = fog(rgb(0x0C2228), d);
         cairo_pattern_add_color_stop_rgb(glass, 0, g0.r / 255, g0.g / 255, g0.b / 255);
         cairo_pattern_add_color_stop_rgb(glass, 1, g1.r / 255, g1.g / 255, g1.b / 255);
         cairo_set_source(cr, glass);
@@ -788,14 +858,14 @@ void draw_beam(Pixels& px, const TileDef& d, const TileMask& m)
             else if (y == BEAM_DEPTH - 2) c = mix(c, WOOD_DARK, 0.35);
             if (x == 4 && y > 0 && y < BEAM_DEPTH - 1) c = mix(c, WOOD_DARK, 0.5);   // a joint
             if (x == 11 && y == 2) c = rgb(0x30302C);                               // a bolt
-            px[y * TILE_SIZE + x] = pack(fog(c, d.shade));
+            px[y * TILE_SIZE + x] = pack(fog(c, d));
         }
 }
 
 // A cluster of glowing crystals growing out of a ledge into open water.
 void draw_cluster(Pixels& px, const TileDef& d)
 {
-    fill_water(px, d.shade);
+    fill_water(px, d);
     with_cairo(px, TILE_SIZE, [&](cairo_t* cr) {
         cairo_pattern_t* halo = cairo_pattern_create_radial(8, 12, 0, 8, 12, 9);
         cairo_pattern_add_color_stop_rgba(halo, 0, 0.55, 0.9, 1.0, 0.45);
@@ -828,9 +898,9 @@ void draw_cluster(Pixels& px, const TileDef& d)
 Pixels draw_tile(const TileDef& d, const TileMask& m)
 {
     Pixels px{};
-    fill_water(px, d.shade);
+    fill_water(px, d);
     switch (d.kind) {
-    case TileKind::Unused: fill_water(px, NUM_SHADES - 1); break;
+    case TileKind::Unused: px.fill(pack(water(SHARED_LOOK, NUM_SHADES - 1))); break;
     case TileKind::Water:
     case TileKind::WaterBlend: draw_water(px, d); break;
     case TileKind::Sky: draw_sky(px, d); break;
@@ -870,7 +940,7 @@ bool mask_solid(const TileMask& m, int x, int y)
     return (m[y] >> (15 - x)) & 1;
 }
 
-std::array<TileDef, NUM_TILES> tileset_layout()
+std::array<TileDef, NUM_TILES> tileset_layout(const std::vector<TileDef>& wanted)
 {
     std::array<TileDef, NUM_TILES> defs{};
     std::array<bool, NUM_TILES> taken{};
@@ -880,40 +950,53 @@ std::array<TileDef, NUM_TILES> tileset_layout()
             if (taken[n])
                 datagen_fail("tile " + std::to_string(n) + " is animated twice");
             taken[n] = true;
-            defs[n] = TileDef{a.kind, a.variant, a.shade, uint8_t(p)};
+            defs[n] = TileDef{a.kind, a.variant, a.shade, uint8_t(p), a.look};
         }
+    // The still pictures in a fixed order, so that the same levels give
+    // the same tile set.
+    std::vector<TileDef> still;
+    for (const TileDef& d : wanted)
+        if (find_tile(defs, d) < 0 && std::find(still.begin(), still.end(), d) == still.end())
+            still.push_back(d);
+    auto key = [](const TileDef& d) {
+        return std::make_tuple(d.look, int(d.kind), d.variant, d.shade, d.phase);
+    };
+    std::sort(still.begin(), still.end(), [&](const TileDef& x, const TileDef& y) { return key(x) < key(y); });
     int next = 0;
-    auto place = [&](const TileDef& d) {
+    for (const TileDef& d : still) {
         while (next < NUM_TILES && taken[next])
             next++;
         if (next >= NUM_TILES)
-            datagen_fail("the tile set has more than 500 pictures");
+            datagen_fail("the levels need " + std::to_string(still.size()) +
+                         " still pictures, more than the tile set has room for");
         taken[next] = true;
         defs[next++] = d;
-    };
-    for (const StaticTile& s : STATIC_TILES) {
-        const int shades = s.shades == Shades::One ? 1 : s.shades == Shades::All ? NUM_SHADES : NUM_SHADES - 1;
-        for (int v = 0; v < s.variants; v++)
-            for (int sh = 0; sh < shades; sh++)
-                place(TileDef{s.kind, uint8_t(v), uint8_t(sh), 0});
     }
     return defs;
 }
 
-int find_tile(const std::array<TileDef, NUM_TILES>& defs, TileKind kind, int variant, int shade)
+int find_tile(const std::array<TileDef, NUM_TILES>& defs, const TileDef& want)
 {
-    for (int n = 0; n < NUM_TILES; n++) {
-        const TileDef& d = defs[n];
-        if (d.kind == kind && d.variant == variant && d.shade == shade && d.phase == 0)
+    for (int n = 0; n < NUM_TILES; n++)
+        if (defs[n] == want && defs[n].kind != TileKind::Unused)
             return n;
-    }
     return -1;
 }
 
-TileSet build_tileset()
+uint32_t water_colour(int look, int shade)
 {
+    return pack(water(look, shade));
+}
+
+TileSet build_tileset(const std::vector<LevelText>& levels)
+{
+    std::vector<TileDef> wanted;
+    for (const LevelText& lv : levels) {
+        const std::vector<TileDef> p = level_pictures(lv);
+        wanted.insert(wanted.end(), p.begin(), p.end());
+    }
     TileSet ts;
-    ts.defs = tileset_layout();
+    ts.defs = tileset_layout(wanted);
     ts.picture = Image(TILESET_W, TILESET_H);
     for (int n = 0; n < NUM_TILES; n++) {
         ts.masks[n] = solid_mask(ts.defs[n]);
