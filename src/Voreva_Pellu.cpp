@@ -52,6 +52,15 @@ void game_startup(unsigned seed)
     exit_game = 0;
 }
 
+// A key event at the title screen, for the held-key bits only.
+static void title_key(const SDL_Event& event)
+{
+    if (event.type == SDL_KEYUP)
+        process_key_up(event.key.keysym.sym);
+    else if (event.type == SDL_KEYDOWN && event.key.keysym.sym != SDLK_BACKSPACE)
+        process_key_down(event.key.keysym.sym); // ESC and the start key set no bit
+}
+
 void title_screen()
 {
     if (SDL_Init(SDL_INIT_VIDEO) == -1) {
@@ -81,6 +90,13 @@ void title_screen()
             SDL_Flip(screen);
             continue;
         }
+        // The walking and jump keys pressed or let go here reach the
+        // controls, so play starts holding just the keys still down: the
+        // jump key that left the last game is let go here, most often.
+        title_key(event);
+        SDL_Event second;
+        if (take_pending_key(second))
+            title_key(second);
         // Closing the window, SIGTERM or ESC here quits, as during play.
         const bool quit = event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
         if (quit)
@@ -112,6 +128,11 @@ void init_level()
     player_oxygene = OXYGEN_FULL;
     timer_oxygen_low = 0;
     last_oxygene = 0;
+    // A new attempt leaves the hidden passage and any bottle's credit
+    // behind, like everything else of the last one.
+    flag_secret = 0;
+    timer_secret_bonus = 0;
+    timer_inc_oxygene = 0;
     next_level = 0;
     flag_restart = 0;
     flag_ingame = 1;

@@ -2,6 +2,8 @@
 #include "controls.h"
 
 #include "desktop.h"
+#include "game.h"
+#include "player.h"
 
 #include <cstdlib>
 
@@ -22,7 +24,11 @@ void process_key_down(int key)
         ctrl_player |= CTRL_ACTION;
         break;
     case SDLK_BACKSPACE: // restart the level; the level number stays
-        next_level = 1;
+        // Not once the hero has reached the surface (the glide, the tally,
+        // the end screens): the level is won, and restarting it during the
+        // tally would bank its pearls twice.
+        if (flag_player_no_move == 0 && flag_bonus_endlevel == TALLY_NONE)
+            next_level = 1;
         break;
     default:
         break;

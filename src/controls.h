@@ -45,8 +45,7 @@ constexpr Sint16 PAD_STICK_CENTRED = 8000; // back within this it stops
 // The first call opens the pad.
 void translate_event(SDL_Event& event);
 // The second key event of the last pad move, once; false when there is none.
-// A second one not taken before the next translate_event() is dropped (only
-// the title screen, which ignores directions, leaves it).
+// A second one not taken before the next translate_event() is dropped.
 bool take_pending_key(SDL_Event& event);
 // Forgets the pad's held directions (the tests start from a centred pad).
 void reset_gamepad();

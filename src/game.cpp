@@ -151,6 +151,25 @@ void gere_oxygene()
 
 // ---- losing a life -----------------------------------------------------------
 
+// A full-screen message or picture waits for a press of the action key
+// that begins while it shows: a jump key held as it comes up must be let
+// go first, or the screen would go by unseen.
+static void wait_fresh_press()
+{
+    flag_end_key_held = (ctrl_player & CTRL_ACTION) ? 1 : 0;
+}
+
+// True in a frame where the action key is down and was let go since the
+// screen came up.
+static bool fresh_press()
+{
+    if (!(ctrl_player & CTRL_ACTION)) {
+        flag_end_key_held = 0;
+        return false;
+    }
+    return flag_end_key_held == 0;
+}
+
 void test_endgame()
 {
     if (flag_bonus_endlevel != TALLY_NONE || fix_px(player_oxygene) >= OXYGEN_LIFE_LOST)
@@ -169,11 +188,10 @@ void test_endgame()
             print_bigfont(112, 112, "OUT OF");
             print_bigfont(96, 132, "OXYGEN !");
         }
+        wait_fresh_press();
         return;
     }
-    // A key held as the oxygen runs out restarts at once: the message is
-    // then seen for one frame only.
-    if (ctrl_player & CTRL_ACTION)
+    if (fresh_press())
         flag_restart = 1;
 }
 
@@ -275,9 +293,7 @@ static void show_end_screen()
         for (const sEndLine& l : tab_txt_try_again)
             print_bigfont(l.x, l.y, l.text);
     }
-    // The screen waits for a press that begins while it shows: a jump key
-    // still held from the tally must not skip the picture.
-    flag_end_key_held = (ctrl_player & CTRL_ACTION) ? 1 : 0;
+    wait_fresh_press(); // a jump key still held from the tally must not skip it
 }
 
 void draw_pearl_bonus()
@@ -317,9 +333,7 @@ void draw_pearl_bonus()
                 show_end_screen();
             else
                 next_level = 1;
-        } else if (!(ctrl_player & CTRL_ACTION)) {
-            flag_end_key_held = 0;
-        } else if (flag_end_key_held == 0) {
+        } else if (fresh_press()) {
             flag_restart = 1; // back to the title screen
         }
         break;

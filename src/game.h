@@ -4,7 +4,8 @@
 // The game module owns these variables.  Others may write: num_map,
 // total_pearls, lives, score, flag_gameover (the game shell at a game
 // start), timer_get_ready, player_oxygene, timer_oxygen_low,
-// last_oxygene, flag_restart (the shell at a level start), nb_pearls and
+// last_oxygene, flag_restart, flag_secret, timer_secret_bonus,
+// timer_inc_oxygene (the shell at a level start), nb_pearls and
 // flag_bonus_endlevel (init_player), lives and nb_pearls (the pick-ups),
 // timer_secret_bonus, timer_oxygen_low, timer_inc_oxygene and
 // flag_secret (the hidden passage and the surfacing glide).
@@ -36,7 +37,7 @@ extern uint16_t flag_bonus_endlevel; // tally state, 0 = playing
 extern uint8_t flag_gameover;     // 1: back to the title screen
 extern uint8_t flag_restart;      // 1: end the level loop after this frame
 extern int16_t crdy_well_done;    // px, height of the tally headline
-extern uint8_t flag_end_key_held; // 1: the action key was held as the end screen came up
+extern uint8_t flag_end_key_held; // 1: the action key was held as a message screen came up
 
 constexpr fixed_t OXYGEN_MIN = 1 * FIX_ONE;    // 16.16 units: never less
 constexpr int OXYGEN_LIFE_LOST = 2;            // units: below this a life is lost

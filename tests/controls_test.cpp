@@ -215,3 +215,48 @@ TEST_F(ControlsTest, PadStartsTheGameAtTheTitleScreen)
 }
 
 } // namespace
+
+namespace {
+
+// Each row: the bits held as the title screen comes up, the events it
+// sees up to and including the start key, and the bits play starts with.
+struct TitleKeys {
+    const char* what;
+    uint32_t before;
+    std::vector<std::function<void()>> events;
+    uint32_t after;
+};
+
+TEST_F(ControlsTest, PlayStartsHoldingJustTheKeysStillDown)
+{
+    const auto start = [] { push_key(SDL_KEYDOWN, SDLK_LCTRL); };
+    const TitleKeys cases[] = {
+        {"jump let go at the title after leaving the last game", CTRL_ACTION,
+         {[] { push_key(SDL_KEYUP, SDLK_LALT); }, start}, 0},
+        {"a walking key still down", CTRL_LEFT, {start}, CTRL_LEFT},
+        {"a key pressed at the title and held", 0, {[] { push_key(SDL_KEYDOWN, SDLK_RIGHT); }, start}, CTRL_RIGHT},
+        {"pressed and let go at the title", 0,
+         {[] { push_key(SDL_KEYDOWN, SDLK_RIGHT); }, [] { push_key(SDL_KEYUP, SDLK_RIGHT); }, start}, 0},
+        {"A let go on the pad", CTRL_ACTION, {[] { push_button(SDL_JOYBUTTONUP, PAD_A); }, start}, 0},
+        {"hat rocked from left to right", 0,
+         {[] { push_hat(SDL_HAT_LEFT); }, [] { push_hat(SDL_HAT_RIGHT); }, start}, CTRL_RIGHT},
+    };
+    for (const TitleKeys& c : cases) {
+        SetUp();
+        ctrl_player = c.before;
+        for (const auto& push : c.events)
+            push();
+        title_screen();
+        EXPECT_EQ(ctrl_player, c.after) << c.what;
+        EXPECT_EQ(exit_game, 0) << c.what;
+    }
+
+    // Backspace at the title starts no restart of a level not yet begun.
+    SetUp();
+    push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
+    start();
+    title_screen();
+    EXPECT_EQ(next_level, 0);
+}
+
+} // namespace

@@ -198,13 +198,21 @@ TEST(Lives, LostInTheFirstFrameBelowTwoUnitsAndTheKeyRestartsTheLevel)
     EXPECT_FALSE(level_running());
     EXPECT_TRUE(game_running()) << "the same level again";
 
-    // Held as the oxygen runs out: the restart comes in the next frame.
+    // Held as the oxygen runs out: the message stays until the key is let
+    // go and pressed again.
     game_world();
     player_oxygene = UNIT + UNIT / 2;
     ctrl_player = CTRL_ACTION;
     game_frame();
     EXPECT_EQ(flag_ingame, 0);
+    for (int f = 0; f < 5; f++) {
+        game_frame();
+        EXPECT_EQ(flag_restart, 0) << "a key held from play does not leave";
+    }
+    ctrl_player = 0;
+    game_frame();
     EXPECT_EQ(flag_restart, 0);
+    ctrl_player = CTRL_ACTION;
     game_frame();
     EXPECT_EQ(flag_restart, 1);
 }
@@ -224,7 +232,11 @@ TEST(Lives, TheLastOneEndsTheGameAtMinusOne)
         EXPECT_EQ(hero_bigfont_at(120, 105, 5), "OVER!");
         EXPECT_EQ(hero_bigfont_at(104, 80, 7), "       ");
         EXPECT_EQ(flag_restart, 0);
-        ctrl_player = CTRL_ACTION; // a key held from play still leaves at once
+        game_frame();
+        EXPECT_EQ(flag_restart, 0) << "a key held from play does not leave";
+        ctrl_player = 0;
+        game_frame();
+        ctrl_player = CTRL_ACTION; // a press that begins while it shows
         game_frame();
         EXPECT_EQ(flag_restart, 1);
         EXPECT_EQ(lives, -1);
@@ -469,33 +481,72 @@ TEST(Tally, OnlyTheSurfacingAttemptsPearlsAreBanked)
     EXPECT_EQ(score, 2000u + 6300u);
 }
 
-TEST(Tally, BackspaceRestartsTheLevelAndKeepsWhatTheTallyAdded)
+TEST(Tally, BackspaceDoesNothingOnceTheHeroHasSurfaced)
 {
-    struct Case {
-        uint16_t until; // the tally state when the key comes
-        uint32_t score;
-        uint16_t banked;
-    };
-    // The frame of the key still runs whole: 4 units paid in state 1.
-    for (const Case& c : {Case{TALLY_OXYGEN, 400, 0}, Case{TALLY_PEARLS_SHOWN, 900 + 2000, 2}}) {
+    // The glide to the surface spot, and each state of the tally: the key
+    // is ignored, the pearls are banked once and the next level follows.
+    for (uint16_t until : {uint16_t(TALLY_NONE), uint16_t(TALLY_OXYGEN), uint16_t(TALLY_PEARLS_SHOWN)}) {
+        SCOPED_TRACE(testing::Message() << "key in tally state " << until);
         game_world(148, 60);
         player_oxygene = 10 * UNIT;
         nb_pearls = 2;
-        init_endlevel();
-        for (int f = 0; f < 3 || flag_bonus_endlevel < c.until; f++)
-            game_frame();
+        flag_player_no_move = 1; // the glide has begun
+        if (until != TALLY_NONE) {
+            init_endlevel();
+            while (flag_bonus_endlevel < until)
+                game_frame();
+        }
         press_backspace();
         game_frame();
-        EXPECT_FALSE(level_running());
-        start_level();
-        EXPECT_EQ(num_map, 1) << "the same level";
-        EXPECT_EQ(flag_bonus_endlevel, 0);
-        EXPECT_EQ(score, c.score);
-        EXPECT_EQ(total_pearls, c.banked);
-        EXPECT_EQ(nb_pearls, 0);
-        EXPECT_EQ(player_oxygene, OXYGEN_FULL);
-        EXPECT_EQ(timer_get_ready, GET_READY_FRAMES);
+        EXPECT_TRUE(level_running());
+        EXPECT_EQ(next_level, 0);
+        if (until == TALLY_NONE)
+            init_endlevel(); // the glide ends at the surface spot
+        for (int f = 0; f < 400 && level_running(); f++)
+            game_frame();
+        EXPECT_EQ(next_level, 1);
+        EXPECT_EQ(num_map, 2) << "the next level";
+        EXPECT_EQ(total_pearls, 2) << "banked once";
+        EXPECT_EQ(score, 900u + 2000u);
     }
+
+    // The next level starts: the key restarts it again.
+    start_level();
+    EXPECT_EQ(flag_player_no_move, 0);
+    press_backspace();
+    game_frame();
+    EXPECT_EQ(next_level, 1);
+    EXPECT_FALSE(level_running());
+}
+
+TEST(HiddenPassage, ANewAttemptStartsOutsideIt)
+{
+    game_world();
+    start_level();
+    timer_get_ready = 0;
+    player_x = px_fix(-5); // the wall at the passage's lower mouth
+    player_y = px_fix(1585);
+    for (int f = 0; f < 20; f++)
+        game_frame();
+    ASSERT_NE(flag_secret, 0) << "carried through the rock";
+    ASSERT_NE(timer_secret_bonus, 0);
+    timer_inc_oxygene = 30; // a bottle's credit still running
+    press_backspace();
+    game_frame();
+    ASSERT_FALSE(level_running());
+
+    start_level();
+    EXPECT_EQ(flag_secret, 0);
+    EXPECT_EQ(timer_secret_bonus, 0);
+    EXPECT_EQ(timer_inc_oxygene, 0);
+    const fixed_t x = player_x, y = player_y;
+    const int16_t lives_before = lives;
+    for (int f = 0; f < 10; f++)
+        game_frame();
+    EXPECT_EQ(player_x, x) << "he waits at the level's start";
+    EXPECT_EQ(player_y, y);
+    EXPECT_EQ(flag_secret, 0);
+    EXPECT_EQ(lives, lives_before) << "no life from a passage left behind";
 }
 
 TEST(EndOfGame, NineteenPearlsForThePictureAndAFreshPressToLeave)

@@ -192,8 +192,7 @@ static constexpr int RIDE_ABOVE = 3; // px: above its surface, caught as he sink
 // Frames within which a state must be left.
 static constexpr long GET_READY_MAX = GET_READY_FRAMES;
 // The hidden passage moves him 2 px a frame, left, up or down, then
-// right, never further than across and along the map: its step carries
-// over into a restarted level, and then takes him from the start point.
+// right, never further than across and along the map.
 static constexpr long SECRET_MAX = (MAP_W + MAP_H) / 2;
 static constexpr long GLIDE_MAX = 400;    // a pixel a frame from the top band to the spot
 // Oxygen paid a unit a frame, its pause, the pearl bonus, the last step.
@@ -205,6 +204,8 @@ static long get_ready_frames, secret_frames, glide_frames, tally_frames;
 // Frame of the first press of the action key on a message screen, -1 = none.
 static long message_press_frame = -1;
 static bool backspace_pushed; // in the events of the frame being played
+static bool backspace_counts; // ... before the hero surfaced: it must end the attempt
+static uint16_t backspace_level; // the level then
 
 // The frame slots of sequence s: up to the start of the next one, whose
 // end mark stays put.  Inside them, the shark's sequences hold end marks
@@ -369,8 +370,10 @@ static void check_frame()
     tally_frames = flag_bonus_endlevel != TALLY_NONE && flag_ingame ? tally_frames + 1 : 0;
     if (tally_frames > TALLY_MAX)
         violation("the tally has lasted %ld frames", tally_frames);
-    if (backspace_pushed && level_running())
+    if (backspace_pushed && backspace_counts && level_running())
         violation("BACKSPACE did not end the attempt");
+    if (backspace_pushed && !backspace_counts && next_level && num_map == backspace_level)
+        violation("BACKSPACE restarted a level already won");
     if (message_press_frame >= 0 && level_running())
         violation("the action key, pressed on a message screen at frame %ld, did not leave it",
                   message_press_frame);
@@ -508,8 +511,8 @@ static void push_title_events()
     for (int n = below(4); n > 0; n--) {
         switch (below(4)) {
         case 0: push_key(SDL_KEYDOWN, SDLK_ESCAPE); break; // does nothing here
-        case 1: push_key(SDL_KEYDOWN, tab_held_keys[below(NB_HELD_KEYS)]); break;
-        case 2: push_key(SDL_KEYUP, tab_held_keys[below(NB_HELD_KEYS)]); break;
+        case 1: set_held(below(NB_HELD_KEYS), true); break; // the controls see these too
+        case 2: set_held(below(NB_HELD_KEYS), false); break;
         default: push_key(SDL_KEYDOWN, SDLK_BACKSPACE); break;
         }
     }
@@ -558,6 +561,8 @@ static void push_frame_events(long attempt_frame)
         push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
         push_key(SDL_KEYUP, SDLK_BACKSPACE);
         backspace_pushed = true;
+        backspace_counts = flag_player_no_move == 0 && flag_bonus_endlevel == TALLY_NONE;
+        backspace_level = num_map;
     }
     if (one_in(PRESS_ESCAPE))
         push_key(SDL_KEYDOWN, SDLK_ESCAPE);
@@ -594,6 +599,8 @@ static void count_frame(uint8_t ingame_before, uint16_t level_before)
 static bool play_attempt()
 {
     init_level();
+    if (flag_secret != 0 || timer_secret_bonus != 0 || timer_inc_oxygene != 0)
+        violation("a new attempt starts with the hidden passage or a bottle's credit of the last one");
     jump_ahead();
     message_press_frame = -1;
     get_ready_frames = secret_frames = glide_frames = tally_frames = 0;
@@ -614,7 +621,7 @@ static bool play_attempt()
         if (report_every && frame_no % report_every == 0)
             report_line("progress");
     }
-    if (backspace_pushed)
+    if (backspace_pushed && backspace_counts)
         seen[SEEN_BACKSPACE]++;
     return true;
 }
