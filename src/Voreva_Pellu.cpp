@@ -37,6 +37,7 @@ static constexpr int AUDIO_CHANNELS = 2;      // stereo
 static constexpr int AUDIO_CHUNK = 256;       // sample frames a mixing buffer
 static constexpr int START_LIVES = 3;
 
+#ifndef __EMSCRIPTEN__ // the desktop only
 // Descriptors 0 to 2 closed at start would be taken by the first files
 // SDL opens (the X connection among them), and the status lines would be
 // written into it: they are put on /dev/null first.
@@ -96,17 +97,27 @@ static void quit_sdl()
     alarm(0);
 }
 
+#endif
+
 void game_startup(unsigned seed)
 {
+#ifndef __EMSCRIPTEN__ // a browser tab has neither descriptors, signals nor X
     open_closed_std_fds();
     std::signal(SIGPIPE, SIG_IGN); // stdout a closed pipe: the status lines are lost, the game plays on
+#endif
     std::srand(seed);
     desktop_before_sdl();
+#ifndef __EMSCRIPTEN__
     check_display_named();
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) // no game at all: say so, and fail
         ComplainAndExit(nullptr, false);
+#ifndef __EMSCRIPTEN__
     std::atexit(quit_sdl);
     check_display_opened();
+#else
+    std::atexit(SDL_Quit);
+#endif
     std::printf("SDL Succesfully initialized\n");
     // Sound is optional: without a device the game plays silent.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
