@@ -130,11 +130,13 @@ void game_startup(unsigned seed)
     std::fflush(stdout);
     init_desktop(); // before the first video mode: the window's scale, name and icon
     init_gfx();
+#ifndef __EMSCRIPTEN__
     // The game has no use for the mouse; a fast one over the window would
     // fill SDL's event queue of 128 and push key releases out.
     SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
     SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_IGNORE);
     SDL_EventState(SDL_MOUSEBUTTONUP, SDL_IGNORE);
+#endif
     exit_game = 0;
 }
 
@@ -164,7 +166,7 @@ void title_screen()
         SDL_BlitSurface(title, nullptr, screen, &at);
     } else {
         if (!said_missing)
-            std::fprintf(stderr, "%s; the title screen is left blank\n", why);
+            std::printf("%s; the title screen is left blank\n", why); // a note, as for a sound: play goes on
         said_missing = true;
     }
     SDL_Flip(screen);

@@ -234,6 +234,7 @@ static void handle_event(const SDL_Event& event)
     }
 }
 
+#ifndef __EMSCRIPTEN__ // the browser's queue has no such limit
 // The keys and pad inputs the game holds, as the keyboard and the pad
 // really are now, whatever events were lost.
 static uint32_t held_now()
@@ -248,6 +249,7 @@ static uint32_t held_now()
         held |= CTRL_ACTION;
     return held;
 }
+#endif
 
 void process_controls()
 {
@@ -260,10 +262,14 @@ void process_controls()
         if (take_pending_key(event))
             handle_event(event);
     }
+#ifndef __EMSCRIPTEN__
     // A full queue may have dropped events, key releases among them: the
     // held keys are then taken from the keyboard's real state.
     if (read >= EVENT_QUEUE_SIZE) {
         const uint32_t keys = CTRL_LEFT | CTRL_RIGHT | CTRL_ACTION;
         ctrl_player = (ctrl_player & ~keys) | held_now();
     }
+#else
+    (void)read;
+#endif
 }

@@ -392,7 +392,7 @@ TEST(HostileData, FilesThatAreNotRegularAreRefusedWithoutBlocking)
          nullptr},
         {"font3.bmp", LOOP, "Problem: font3.bmp cannot be read: Too many levels of symbolic links\n", nullptr},
         {"pop.wav", FIFO, "", "Erreur lors du chargement d'un son : pop.wav cannot be read: not a regular file\n"},
-        {"menu.bmp", DEVICE, "menu.bmp cannot be read: not a regular file; the title screen is left blank\n", nullptr},
+        {"menu.bmp", DEVICE, "", "menu.bmp cannot be read: not a regular file; the title screen is left blank\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " as kind " + std::to_string(c.kind));
@@ -424,8 +424,7 @@ TEST(HostileData, BrokenPicturesAndSequencesStopTheGameAtOnceWithTheirProblem)
         {"panel.bmp", 24, {40}, "Problem: panel.bmp: 320 x 2621480 pixels, the game needs 320 x 40 to 2048 x 2048\n"},
         {"blocks.bmp", 20, {0xB9}, "Problem: blocks.bmp: 12124480 x 400 pixels, the game needs 320 x 400\n"},
         {"font3.bmp", 28, {1}, "Problem: font3.bmp: depth of 1 bits, the game reads 24- or 32-bit pictures\n"},
-        {"menu.bmp", 20, {0xB9},
-         "menu.bmp: 12124480 x 240 pixels, the game needs 1 x 1 to 2048 x 2048; the title screen is left blank\n"},
+        {"menu.bmp", 20, {0xB9}, ""}, // the title is left blank, and stdout says why
         {"sprites.seq", 48, {0xFE, 0xFF, 0xFE, 0xFF}, "Problem: sprites.seq: sequence 2 names a negative sprite\n"},
     };
     for (const Case& c : cases) {
