@@ -15,8 +15,13 @@
 #include "snd.h"
 
 #include <SDL.h>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 uint8_t flag_ingame = 1;
 
@@ -32,23 +37,106 @@ static constexpr int AUDIO_CHANNELS = 2;      // stereo
 static constexpr int AUDIO_CHUNK = 256;       // sample frames a mixing buffer
 static constexpr int START_LIVES = 3;
 
+#ifndef __EMSCRIPTEN__ // the desktop only
+// Descriptors 0 to 2 closed at start would be taken by the first files
+// SDL opens (the X connection among them), and the status lines would be
+// written into it: they are put on /dev/null first.
+static void open_closed_std_fds()
+{
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            const int got = open("/dev/null", O_RDWR); // the lowest free one: fd itself
+            if (got != fd && got >= 0)
+                close(got);
+        }
+}
+
+// Where SDL ends up when it finds no screen: it would play on unseen.
+static constexpr const char* tab_unseen_drivers[] = {"offscreen", "dummy"};
+
+static bool env_set(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// With no display SDL falls back to a driver that shows nothing; unless
+// the player asked for a driver by name, the game stops and says so.
+// Before SDL starts: no display named at all (SDL would probe for one).
+static void check_display_named()
+{
+    if (!env_set("SDL_VIDEODRIVER") && !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY"))
+        ComplainAndExit("no display: DISPLAY is not set", true);
+}
+
+// Once SDL has started: the display named could not be opened.
+static void check_display_opened()
+{
+    char name[32] = "";
+    if (env_set("SDL_VIDEODRIVER") || !SDL_VideoDriverName(name, sizeof name))
+        return;
+    for (const char* unseen : tab_unseen_drivers)
+        if (std::strcmp(name, unseen) == 0) {
+            char text[300];
+            std::snprintf(text, sizeof text, "no display: cannot open the display %s",
+                          env_set("DISPLAY") ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY"));
+            ComplainAndExit(text, true);
+        }
+}
+
+// Run at exit.  When Xlib ends the program on a lost X connection, SDL_Quit
+// would spin on the dead display for ever, deaf to SIGTERM: a watchdog ends
+// the program instead if SDL_Quit has not returned in time.
+static constexpr unsigned QUIT_WATCHDOG_S = 2; // seconds
+static void give_up(int) { _exit(1); }
+static void quit_sdl()
+{
+    std::signal(SIGALRM, give_up);
+    alarm(QUIT_WATCHDOG_S);
+    SDL_Quit();
+    alarm(0);
+}
+
+#endif
+
 void game_startup(unsigned seed)
 {
+#ifndef __EMSCRIPTEN__ // a browser tab has neither descriptors, signals nor X
+    open_closed_std_fds();
+    std::signal(SIGPIPE, SIG_IGN); // stdout a closed pipe: the status lines are lost, the game plays on
+#endif
     std::srand(seed);
     desktop_before_sdl();
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) // no game at all: say so, and fail
+#ifndef __EMSCRIPTEN__
+    check_display_named();
+#endif
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) // no game at all: say so, and fail
         ComplainAndExit(nullptr, false);
+#ifndef __EMSCRIPTEN__
+    std::atexit(quit_sdl);
+    check_display_opened();
+#else
     std::atexit(SDL_Quit);
+#endif
     std::printf("SDL Succesfully initialized\n");
-    if (Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_CHUNK) == -1)
-        std::printf("%s\n", SDL_GetError());
-    if (load_sounds() == 1) {
+    // Sound is optional: without a device the game plays silent.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
+        Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_CHUNK) == -1) {
+        std::printf("no audio device (%s): the game plays silent\n", SDL_GetError());
+    } else if (load_sounds() == 1) {
         std::printf("Sons chargés\n");
         jouer_musique(VorevaPellu_musique);
     }
     std::fflush(stdout);
     init_desktop(); // before the first video mode: the window's scale, name and icon
     init_gfx();
+#ifndef __EMSCRIPTEN__
+    // The game has no use for the mouse; a fast one over the window would
+    // fill SDL's event queue of 128 and push key releases out.
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_IGNORE);
+    SDL_EventState(SDL_MOUSEBUTTONUP, SDL_IGNORE);
+#endif
     exit_game = 0;
 }
 
@@ -72,13 +160,23 @@ void title_screen()
         std::exit(1);
     }
     desktop_video_mode();
-    // Shown as it is: no conversion, no colour key; a missing or broken
-    // picture leaves the display as it was, and the wait still happens.
+    // Shown as it is: no conversion, no colour key, and opaque whatever its
+    // alpha (a picture saved with alpha 0 would not show at all), on a
+    // cleared screen (a new video mode's pixels are not set).  A missing or
+    // broken picture leaves the screen cleared, says so once, and the wait
+    // still happens.
     char why[200];
     SDL_Surface* title = read_bmp("menu.bmp", why, sizeof why);
+    static bool said_missing;
+    SDL_FillRect(screen, nullptr, 0);
     if (title) {
+        SDL_SetAlpha(title, 0, SDL_ALPHA_OPAQUE);
         SDL_Rect at = {0, 0, 0, 0};
         SDL_BlitSurface(title, nullptr, screen, &at);
+    } else {
+        if (!said_missing)
+            std::printf("%s; the title screen is left blank\n", why); // a note, as for a sound: play goes on
+        said_missing = true;
     }
     SDL_Flip(screen);
 

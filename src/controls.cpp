@@ -240,13 +240,42 @@ static void handle_event(const SDL_Event& event)
     }
 }
 
+#ifndef __EMSCRIPTEN__ // the browser's queue has no such limit
+// The keys and pad inputs the game holds, as the keyboard and the pad
+// really are now, whatever events were lost.
+static uint32_t held_now()
+{
+    const Uint8* keys = SDL_GetKeyState(nullptr);
+    uint32_t held = pad_dir;
+    if (keys[SDLK_LEFT])
+        held |= CTRL_LEFT;
+    if (keys[SDLK_RIGHT])
+        held |= CTRL_RIGHT;
+    if (keys[SDLK_LALT] || (pad && SDL_JoystickGetButton(pad, PAD_A)))
+        held |= CTRL_ACTION;
+    return held;
+}
+#endif
+
 void process_controls()
 {
     SDL_Event event;
+    int read = 0;
     while (SDL_PollEvent(&event)) {
+        read++;
         translate_event(event);
         handle_event(event);
         if (take_pending_key(event))
             handle_event(event);
     }
+#ifndef __EMSCRIPTEN__
+    // A full queue may have dropped events, key releases among them: the
+    // held keys are then taken from the keyboard's real state.
+    if (read >= EVENT_QUEUE_SIZE) {
+        const uint32_t keys = CTRL_LEFT | CTRL_RIGHT | CTRL_ACTION;
+        ctrl_player = (ctrl_player & ~keys) | held_now();
+    }
+#else
+    (void)read;
+#endif
 }

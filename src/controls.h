@@ -19,6 +19,11 @@ extern uint32_t ctrl_player; // held keys, CTRL_* bits
 extern uint8_t exit_game;    // 1: quit after this frame
 extern uint8_t next_level;   // 1: end the level loop after this frame
 
+constexpr int EVENT_QUEUE_SIZE = 127; // events read in a frame that may have filled SDL's queue of 128
+
+// Reads every waiting event into ctrl_player and the loop flags.  When
+// it read a full queue, events may have been lost, and the held keys are
+// then set to what the keyboard and the pad really hold.
 void process_controls();
 void process_key_down(int key);
 void process_key_up(int key);

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 SDL_Surface* screen;
 SDL_Surface* buffer;
@@ -58,21 +60,68 @@ void ComplainAndExit(const char* message, bool own_message)
     std::exit(1);
 }
 
+// Opens a data file for reading without ever blocking: a FIFO or a device
+// put in its place is refused before a byte is read (opening a FIFO with
+// no writer would wait for ever).  The descriptor, or -1 with the reason
+// in `reason` and in `*opened` whether the name could be opened at all.
+static int open_regular(const char* name, const char** reason, bool* opened)
+{
+    const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    *opened = fd >= 0;
+    if (fd < 0) {
+        *reason = std::strerror(errno);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        *reason = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        *reason = std::strerror(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        *reason = "not a regular file";
+    else
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// Reads up to `cap` bytes; the count read, or -1 with errno set.
+static ssize_t read_up_to(int fd, uint8_t* dst, size_t cap)
+{
+    size_t got = 0;
+    while (got < cap) {
+        const ssize_t n = read(fd, dst + got, cap - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    return ssize_t(got);
+}
+
 size_t read_data_file(const char* name, uint8_t* dst, size_t cap, const char* missing_message)
 {
-    FILE* f = std::fopen(name, "rb");
-    if (!f)
-        ComplainAndExit(missing_message, true);
-    const size_t got = std::fread(dst, 1, cap, f);
-    const bool failed = std::ferror(f) != 0;
-    const int error = errno;
-    std::fclose(f);
-    if (failed) {
-        char text[160];
-        std::snprintf(text, sizeof text, "%s cannot be read: %s", name, std::strerror(error));
-        ComplainAndExit(text, true);
+    char text[200];
+    const char* reason;
+    bool opened;
+    const int fd = open_regular(name, &reason, &opened);
+    ssize_t got = -1;
+    if (fd >= 0) {
+        got = read_up_to(fd, dst, cap);
+        if (got < 0)
+            reason = std::strerror(errno);
+        close(fd);
     }
-    return got;
+    if (got >= 0)
+        return size_t(got);
+    if (!opened) // the game's own words, then which file and why
+        std::snprintf(text, sizeof text, "%s: %s: %s", missing_message, name, reason);
+    else
+        std::snprintf(text, sizeof text, "%s cannot be read: %s", name, reason);
+    ComplainAndExit(text, true);
 }
 
 bool say_why(char* why, size_t why_size, const char* fmt, ...)
@@ -91,36 +140,36 @@ bool check_file_size(const char* name, size_t size, size_t expected, char* why, 
     return say_why(why, why_size, "%s is %s than %zu bytes", name, size > expected ? "longer" : "shorter", expected);
 }
 
-uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size)
+uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size, char* why, size_t why_size)
 {
-    FILE* f = std::fopen(name, "rb");
-    if (!f)
+    const char* reason;
+    bool opened;
+    const int fd = open_regular(name, &reason, &opened);
+    if (fd < 0) {
+        if (!opened && errno == ENOENT)
+            std::snprintf(why, why_size, "%s: file not found", name);
+        else
+            std::snprintf(why, why_size, "%s cannot be read: %s", name, reason);
         return nullptr;
+    }
     uint8_t* bytes = nullptr;
-    int error = EIO;
-    long end = -1;
     struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode))
-        error = EISDIR; // opens, but has no bytes to read
-    else if (std::fseek(f, 0, SEEK_END) == 0)
-        end = std::ftell(f);
-    if (end >= 0 && size_t(end) > max_bytes) {
-        error = EFBIG;
-    } else if (end >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
-        bytes = static_cast<uint8_t*>(std::malloc(end > 0 ? size_t(end) : 1));
-        if (!bytes) {
-            error = ENOMEM;
-        } else if (std::fread(bytes, 1, size_t(end), f) != size_t(end)) {
-            error = std::ferror(f) && errno != 0 ? errno : EIO;
+    if (fstat(fd, &st) == 0 && uint64_t(st.st_size) > max_bytes) {
+        std::snprintf(why, why_size, "%s: over %zu bytes", name, max_bytes);
+    } else if (!(bytes = static_cast<uint8_t*>(std::malloc(st.st_size > 0 ? size_t(st.st_size) : 1)))) {
+        std::snprintf(why, why_size, "%s cannot be read: %s", name, std::strerror(ENOMEM));
+    } else {
+        const ssize_t got = read_up_to(fd, bytes, size_t(st.st_size));
+        if (got != ssize_t(st.st_size)) {
+            std::snprintf(why, why_size, "%s cannot be read: %s", name,
+                          got < 0 ? std::strerror(errno) : "it changed while it was read");
             std::free(bytes);
             bytes = nullptr;
         }
     }
-    std::fclose(f);
+    close(fd);
     if (bytes)
-        *size = size_t(end);
-    else
-        errno = error;
+        *size = size_t(st.st_size);
     return bytes;
 }
 
@@ -218,16 +267,9 @@ SDL_Surface* decode_bmp(const uint8_t* bytes, size_t size, const char* name, cha
 SDL_Surface* read_bmp(const char* name, char* why, size_t why_size)
 {
     size_t size = 0;
-    uint8_t* bytes = read_whole_file(name, BMP_MAX_BYTES, &size);
-    if (!bytes) {
-        if (errno == ENOENT)
-            std::snprintf(why, why_size, "%s: file not found", name);
-        else if (errno == EFBIG)
-            std::snprintf(why, why_size, "%s: over %zu bytes", name, BMP_MAX_BYTES);
-        else
-            std::snprintf(why, why_size, "%s cannot be read: %s", name, std::strerror(errno));
+    uint8_t* bytes = read_whole_file(name, BMP_MAX_BYTES, &size, why, why_size);
+    if (!bytes)
         return nullptr;
-    }
     SDL_Surface* s = decode_bmp(bytes, size, name, why, why_size);
     std::free(bytes);
     return s;

@@ -41,9 +41,10 @@ extern uint8_t flag_panel;       // 1: panel picture drawn 2 pixels right
 
 // Reads at most `cap` bytes of the data file `name` into dst and returns
 // how many it read; callers give room for one byte more than the file
-// must hold, so that an over-long file shows.  A file that cannot be
-// opened ends the game with `missing_message`, one that cannot be read
-// (a directory) with "NAME cannot be read: reason".
+// must hold, so that an over-long file shows.  Only a regular file is
+// read, and opening never blocks.  A file that cannot be opened ends the
+// game with "MISSING_MESSAGE: NAME: reason", one that opens but cannot be
+// read (a directory, a FIFO, a device) with "NAME cannot be read: reason".
 size_t read_data_file(const char* name, uint8_t* dst, size_t cap, const char* missing_message);
 
 // The checking cores.  Each takes a data file's bytes, whatever they
@@ -56,10 +57,11 @@ bool say_why(char* why, size_t why_size, const char* fmt, ...) __attribute__((fo
 // False with "NAME is shorter/longer than N bytes" unless size == expected.
 bool check_file_size(const char* name, size_t size, size_t expected, char* why, size_t why_size);
 
-// Reads a whole file into memory from malloc (the caller frees it) and
-// sets *size; nullptr when it cannot be opened or read (errno says why),
-// or holds more than max_bytes (errno EFBIG).
-uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size);
+// Reads a whole regular file into memory from malloc (the caller frees
+// it) and sets *size; nullptr with "NAME: reason" or "NAME cannot be read:
+// reason" in `why` when it is missing, not a regular file, unreadable or
+// holds more than max_bytes.  Never blocks, never exits.
+uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size, char* why, size_t why_size);
 
 // Pictures.  Every BMP is read whole and its header checked before SDL's
 // reader sees it, so a broken header can neither make SDL allocate

@@ -119,16 +119,23 @@ uint8_t* rebuild_wav(uint8_t* bytes, const sWavInfo& info)
 }
 
 // Reads and checks a WAV file and opens a stream on its rebuilt bytes;
-// nullptr when the file is missing or fails the check.  `*bytes` then
-// holds the buffer the stream reads (the caller frees or keeps it).
-static SDL_RWops* open_checked_wav(const char* name, uint8_t** bytes)
+// nullptr with "NAME: reason" in `why` when the file is missing, fails
+// the check or plays longer than max_seconds.  `*bytes` then holds the
+// buffer the stream reads (the caller frees or keeps it).
+static SDL_RWops* open_checked_wav(const char* name, int max_seconds, uint8_t** bytes, char* why, size_t why_size)
 {
     size_t size = 0;
-    *bytes = read_whole_file(name, WAV_MAX_BYTES, &size);
+    *bytes = read_whole_file(name, WAV_MAX_BYTES, &size, why, why_size);
     if (!*bytes)
         return nullptr;
     sWavInfo info;
-    if (check_wav(*bytes, size, &info) != nullptr) {
+    const char* bad = check_wav(*bytes, size, &info);
+    const long seconds = bad ? 0 : wav_seconds(info);
+    if (bad)
+        std::snprintf(why, why_size, "%s: %s", name, bad);
+    else if (seconds > max_seconds)
+        std::snprintf(why, why_size, "%s: plays %ld s, over the %d s it may last", name, seconds, max_seconds);
+    if (bad || seconds > max_seconds) {
         std::free(*bytes);
         *bytes = nullptr;
         return nullptr;
@@ -136,20 +143,24 @@ static SDL_RWops* open_checked_wav(const char* name, uint8_t** bytes)
     return SDL_RWFromConstMem(rebuild_wav(*bytes, info), int(WAV_PLAIN_HEADER + info.data_bytes));
 }
 
-static Mix_Chunk* load_effect(const char* name)
+static Mix_Chunk* load_effect(const char* name, char* why, size_t why_size)
 {
     uint8_t* bytes;
-    SDL_RWops* rw = open_checked_wav(name, &bytes);
+    SDL_RWops* rw = open_checked_wav(name, WAV_MAX_EFFECT_SECONDS, &bytes, why, why_size);
     Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr; // the mixer keeps a converted copy
+    if (rw && !chunk)
+        std::snprintf(why, why_size, "%s: %s", name, Mix_GetError());
     std::free(bytes);
     return chunk;
 }
 
-static Mix_Music* load_music(const char* name)
+static Mix_Music* load_music(const char* name, char* why, size_t why_size)
 {
     uint8_t* bytes;
-    SDL_RWops* rw = open_checked_wav(name, &bytes);
+    SDL_RWops* rw = open_checked_wav(name, WAV_MAX_MUSIC_SECONDS, &bytes, why, why_size);
     Mix_Music* music = rw ? Mix_LoadMUSType_RW(rw, MUS_WAV, 1) : nullptr;
+    if (rw && !music)
+        std::snprintf(why, why_size, "%s: %s", name, Mix_GetError());
     if (music)
         music_bytes = bytes; // never freed: the music may be playing from it
     else
@@ -157,18 +168,26 @@ static Mix_Music* load_music(const char* name)
     return music;
 }
 
+long wav_seconds(const sWavInfo& info)
+{
+    const size_t frames = info.data_bytes / (size_t(info.channels) * size_t(info.bits / 8));
+    return long((frames + size_t(info.rate) - 1) / size_t(info.rate)); // a started second counts
+}
+
 int load_sounds()
 {
-    // Both messages end without a line feed: the next output goes on after them.
-    VorevaPellu_musique = load_music("VorevaPellu.wav");
+    // A line for each sound that stays silent, with the file and the reason.
+    char why[200];
+    VorevaPellu_musique = load_music("VorevaPellu.wav", why, sizeof why);
     if (!VorevaPellu_musique)
-        std::printf("Erreur lors du chargement d'une musique");
-    bonus_sound = load_effect("bonus.wav");
-    collision_sound = load_effect("collision.wav");
-    jump_sound = load_effect("jump.wav");
-    pop_sound = load_effect("pop.wav");
-    if (!bonus_sound || !collision_sound || !jump_sound || !pop_sound)
-        std::printf("Erreur lors du chargement d'un son");
+        std::printf("Erreur lors du chargement d'une musique : %s\n", why);
+    Mix_Chunk** const effects[] = {&bonus_sound, &collision_sound, &jump_sound, &pop_sound};
+    const char* const names[] = {"bonus.wav", "collision.wav", "jump.wav", "pop.wav"};
+    for (int i = 0; i < 4; i++) {
+        *effects[i] = load_effect(names[i], why, sizeof why);
+        if (!*effects[i])
+            std::printf("Erreur lors du chargement d'un son : %s\n", why);
+    }
     std::fflush(stdout);
     return 1;
 }

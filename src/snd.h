@@ -5,9 +5,9 @@
 // that failed to load, or no audio device) plays nothing.
 //
 // No WAV file reaches the mixer as it is: load_sounds reads it whole,
-// checks its header with check_wav, and hands the mixer the samples
-// under a plain header of our own.  A file that fails the check counts
-// as missing, so a broken sound can only silence itself.
+// checks its header with check_wav and its length, and hands the mixer
+// the samples under a plain header of our own.  A file that fails the
+// check counts as missing, so a broken sound can only silence itself.
 #pragma once
 
 #include <SDL_mixer.h>
@@ -21,6 +21,11 @@ constexpr int WAV_MAX_RATE = 96000;        // Hz
 constexpr int WAV_MAX_CHANNELS = 2;
 constexpr int WAV_MAX_CHUNKS = 32;         // chunks looked at before giving up on "data"
 constexpr size_t WAV_PLAIN_HEADER = 44;    // RIFF + WAVE + 16-byte "fmt " + "data" header
+// The mixer converts every effect whole to 22050 Hz stereo: a legal 8-bit
+// 4000 Hz file grows 22 times.  Longer sounds count as broken; the game's
+// own stay far below (its effects last under a second).
+constexpr int WAV_MAX_EFFECT_SECONDS = 10;      // 882 kB once converted
+constexpr int WAV_MAX_MUSIC_SECONDS = 15 * 60; // streamed, never converted whole
 
 // The parts of a checked WAV file that playing it needs.
 struct sWavInfo {
@@ -43,6 +48,12 @@ const char* check_wav(const uint8_t* bytes, size_t size, sWavInfo* info);
 // as long), and returns where the rebuilt file starts.
 uint8_t* rebuild_wav(uint8_t* bytes, const sWavInfo& info);
 
+// How long a checked sound plays, in whole seconds rounded up.
+long wav_seconds(const sWavInfo& info);
+
+// Loads the music and the effects into their handles (the audio device
+// must be open).  Each that stays silent gets its line on stdout: the
+// file's name and the reason.  Returns 1.
 int load_sounds();
 void jouer_musique(Mix_Music* music);
 void jouer_son(Mix_Chunk* chunk);

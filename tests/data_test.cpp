@@ -119,16 +119,20 @@ TEST(GameData, MissingOrShortFilesAreReportedNeverACrashOrAHang)
         const char* shortened; // ... and when it is cut short (to half, a sound inside its header)
         int status;          // exit status in both cases
     } cases[] = {
-        {"sprites.idx", "Problem: sprites.idx file not found\n", "Problem: sprites.idx is shorter than 1760 bytes\n", 1},
-        {"sprites.seq", "Problem: sprites.seq file not found\n", "Problem: sprites.seq is shorter than 910 bytes\n", 1},
-        {"map1", "Problem: map file not found\n", "Problem: map1 is shorter than 5120 bytes\n", 1},
-        {"hmap1", "Problem: hmap file not found\n", "Problem: hmap1 is shorter than 81920 bytes\n", 1},
+        {"sprites.idx", "Problem: sprites.idx file not found: sprites.idx: No such file or directory\n",
+         "Problem: sprites.idx is shorter than 1760 bytes\n", 1},
+        {"sprites.seq", "Problem: sprites.seq file not found: sprites.seq: No such file or directory\n",
+         "Problem: sprites.seq is shorter than 910 bytes\n", 1},
+        {"map1", "Problem: map file not found: map1: No such file or directory\n",
+         "Problem: map1 is shorter than 5120 bytes\n", 1},
+        {"hmap1", "Problem: hmap file not found: hmap1: No such file or directory\n",
+         "Problem: hmap1 is shorter than 81920 bytes\n", 1},
         {"panel.bmp", "Problem: ", "Problem: ", 1},
         {"fin_pic.bmp", "Problem: ", "Problem: ", 1},
         {"sprites.bmp", "Problem: ", "Problem: ", 1},
         {"blocks.bmp", "Problem: ", "Problem: ", 1},
         {"font3.bmp", "Problem: ", "Problem: ", 1},
-        {"menu.bmp", "", "", 0}, // the title shows what the display held; play goes on
+        {"menu.bmp", "", "", 0}, // the title is left blank; play goes on
         {"VorevaPellu.wav", "Erreur lors du chargement d'une musique", "Erreur lors du chargement d'une musique", 0},
         {"bonus.wav", "Erreur lors du chargement d'un son", "Erreur lors du chargement d'un son", 0},
         {"collision.wav", "Erreur lors du chargement d'un son", "Erreur lors du chargement d'un son", 0},

@@ -273,7 +273,7 @@ TEST_F(GfxDeathTest, LoaderFailuresAreReportedAndExitWithStatus1)
     expect_problem_exit(
         {
             {"missing index", [](const std::string& d) { remove_file(d + "/sprites.idx"); },
-             "^Problem: sprites.idx file not found\n$"},
+             "^Problem: sprites.idx file not found: sprites.idx: No such file or directory\n$"},
             {"short index", [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1000)); },
              "^Problem: sprites.idx is shorter than 1760 bytes\n$"},
             {"long index", [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1761)); },

@@ -15,7 +15,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -311,33 +313,103 @@ std::string data_with(const char* file, size_t at, const std::vector<uint8_t>& b
     return dir;
 }
 
-TEST(HostileData, BrokenSoundsOnlySilenceThemselves)
+// The same sound with its format tag or sample size changed.
+std::vector<uint8_t> wav_with(std::vector<uint8_t> b, size_t at, uint32_t v)
 {
-    const char* const MUSIC_LOST = "Erreur lors du chargement d'une musique";
-    const char* const EFFECT_LOST = "Erreur lors du chargement d'un son";
+    test_put16(b, at, v);
+    return b;
+}
+
+TEST(HostileData, BrokenSoundsOnlySilenceThemselvesWithTheirFileAndReason)
+{
+    const std::string MUSIC = "Erreur lors du chargement d'une musique : ", EFFECT = "Erreur lors du chargement d'un son : ";
+    const std::vector<uint8_t> short_effect = make_wav(2, 22050, 16, 4410);
     struct Case {
         const char* file;
         size_t at;
-        std::vector<uint8_t> bytes;
-        const char* message; // nullptr: the sound still plays
-    } cases[] = {
-        {"VorevaPellu.wav", 12, JUNK, MUSIC_LOST},      // crashed the mixer (double free)
-        {"VorevaPellu.wav", 12, {159}, MUSIC_LOST},     // crashed
-        {"VorevaPellu.wav", 15, {'t' ^ 0xFF}, MUSIC_LOST}, // crashed
-        {"VorevaPellu.wav", 40, {0xFF, 0xFF, 0xFF, 0xFF}, nullptr}, // crashed; now plays all it has
-        {"VorevaPellu.wav", 36, JUNK, MUSIC_LOST},      // hung before the window opened
-        {"VorevaPellu.wav", 36, {34}, MUSIC_LOST},      // hung
-        {"pop.wav", 12, JUNK, EFFECT_LOST},
-        {"jump.wav", 36, JUNK, EFFECT_LOST},
+        std::vector<uint8_t> bytes; // written at `at`, or the whole file when `at` is WHOLE
+        std::string line;           // the one line about sounds on stdout; empty: the sound plays
+    };
+    const size_t WHOLE = size_t(-1);
+    const Case cases[] = {
+        {"VorevaPellu.wav", 12, JUNK, MUSIC + "VorevaPellu.wav: data chunk before the fmt chunk"}, // crashed the mixer
+        {"VorevaPellu.wav", 12, {159}, MUSIC + "VorevaPellu.wav: data chunk before the fmt chunk"}, // crashed
+        {"VorevaPellu.wav", 15, {'t' ^ 0xFF}, MUSIC + "VorevaPellu.wav: data chunk before the fmt chunk"}, // crashed
+        {"VorevaPellu.wav", 40, {0xFF, 0xFF, 0xFF, 0xFF}, ""}, // crashed; now plays all it has
+        {"VorevaPellu.wav", 36, JUNK, MUSIC + "VorevaPellu.wav: no data chunk"}, // hung before the window opened
+        {"VorevaPellu.wav", 36, {34}, MUSIC + "VorevaPellu.wav: no data chunk"}, // hung
+        {"pop.wav", 12, JUNK, EFFECT + "pop.wav: data chunk before the fmt chunk"},
+        {"jump.wav", 36, JUNK, EFFECT + "jump.wav: no data chunk"},
+        // Formats the mixer cannot take, once silenced without a word.
+        {"bonus.wav", WHOLE, wav_with(short_effect, 20, 0xFFFE), EFFECT + "bonus.wav: not plain PCM"}, // extensible
+        {"bonus.wav", WHOLE, wav_with(short_effect, 20, 3), EFFECT + "bonus.wav: not plain PCM"},      // float
+        {"bonus.wav", WHOLE, wav_with(short_effect, 34, 24), EFFECT + "bonus.wav: bad sample size"},
+        // Legal files that grow 22 times when the mixer converts them.
+        {"pop.wav", WHOLE, make_wav(1, 4000, 8, 4000 * 9), ""},
+        {"pop.wav", WHOLE, make_wav(1, 4000, 8, 4000 * 11), EFFECT + "pop.wav: plays 11 s, over the 10 s it may last"},
+        {"VorevaPellu.wav", WHOLE, make_wav(1, 4000, 8, 4000 * 60 * 16),
+         MUSIC + "VorevaPellu.wav: plays 960 s, over the 900 s it may last"},
+        {"collision.wav", WHOLE, short_effect, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.at));
-        const GameRun r = play(data_with(c.file, c.at, c.bytes));
+        std::string dir = data_with(c.file, 0, {});
+        if (c.at == WHOLE)
+            test_write_file(dir + "/" + c.file, c.bytes);
+        else
+            dir = data_with(c.file, c.at, c.bytes);
+        const GameRun r = play(dir);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_NE(r.out.find("frames=20 "), std::string::npos) << r.out;
-        for (const char* m : {MUSIC_LOST, EFFECT_LOST})
-            EXPECT_EQ(r.out.find(m) != std::string::npos, m == c.message) << m << " in " << r.out;
+        const size_t first = r.out.find("Erreur");
+        if (c.line.empty()) {
+            EXPECT_EQ(first, std::string::npos) << r.out;
+        } else {
+            EXPECT_EQ(r.out.find(c.line + "\n"), first) << r.out;
+            EXPECT_EQ(r.out.find("Erreur", first + 1), std::string::npos) << r.out;
+        }
+    }
+}
+
+// Things that are not regular files where the game expects its data: it
+// must neither block in opening them nor call a file that is there "not found".
+TEST(HostileData, FilesThatAreNotRegularAreRefusedWithoutBlocking)
+{
+    enum Kind { FIFO, DEVICE, LOOP };
+    struct Case {
+        const char* file;
+        Kind kind;
+        const char* err; // the whole of stderr; a Problem line stops the game
+        const char* out; // a line stdout must hold, if any
+    } cases[] = {
+        {"panel.bmp", FIFO, "Problem: panel.bmp cannot be read: not a regular file\n", nullptr},
+        {"map1", FIFO, "Problem: map1 cannot be read: not a regular file\n", nullptr}, // after the start key
+        {"hmap1", DEVICE, "Problem: hmap1 cannot be read: not a regular file\n", nullptr},
+        {"sprites.seq", FIFO, "Problem: sprites.seq cannot be read: not a regular file\n", nullptr},
+        {"map1", LOOP, "Problem: map file not found: map1: Too many levels of symbolic links\n", nullptr},
+        {"sprites.idx", LOOP, "Problem: sprites.idx file not found: sprites.idx: Too many levels of symbolic links\n",
+         nullptr},
+        {"font3.bmp", LOOP, "Problem: font3.bmp cannot be read: Too many levels of symbolic links\n", nullptr},
+        {"pop.wav", FIFO, "", "Erreur lors du chargement d'un son : pop.wav cannot be read: not a regular file\n"},
+        {"menu.bmp", DEVICE, "", "menu.bmp cannot be read: not a regular file; the title screen is left blank\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " as kind " + std::to_string(c.kind));
+        const std::string dir = data_with(c.file, 0, {});
+        const std::string path = dir + "/" + c.file;
+        remove_file(path);
+        if (c.kind == FIFO)
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        else
+            ASSERT_EQ(symlink(c.kind == DEVICE ? "/dev/zero" : c.file, path.c_str()), 0);
+        const GameRun r = play(dir);
+        EXPECT_LT(r.seconds, 10.0) << "blocked in opening it";
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, std::string(c.err).rfind("Problem", 0) == 0 ? 1 : 0);
+        if (c.out) {
+            EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        }
     }
 }
 
@@ -352,16 +424,16 @@ TEST(HostileData, BrokenPicturesAndSequencesStopTheGameAtOnceWithTheirProblem)
         {"panel.bmp", 24, {40}, "Problem: panel.bmp: 320 x 2621480 pixels, the game needs 320 x 40 to 2048 x 2048\n"},
         {"blocks.bmp", 20, {0xB9}, "Problem: blocks.bmp: 12124480 x 400 pixels, the game needs 320 x 400\n"},
         {"font3.bmp", 28, {1}, "Problem: font3.bmp: depth of 1 bits, the game reads 24- or 32-bit pictures\n"},
-        {"menu.bmp", 20, {0xB9}, ""}, // the title shows what the display held
+        {"menu.bmp", 20, {0xB9}, ""}, // the title is left blank, and stdout says why
         {"sprites.seq", 48, {0xFE, 0xFF, 0xFE, 0xFF}, "Problem: sprites.seq: sequence 2 names a negative sprite\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.at));
         const GameRun r = play(data_with(c.file, c.at, c.bytes));
         EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, *c.err ? 1 : 0);
+        EXPECT_EQ(r.status, std::string(c.err).rfind("Problem", 0) == 0 ? 1 : 0);
         EXPECT_LT(r.seconds, 10.0) << "the old reader took 20 s to clear 4 GB";
-        if (!*c.err) {
+        if (r.status == 0) {
             EXPECT_NE(r.out.find("frames=20 "), std::string::npos) << r.out;
         }
     }
@@ -463,6 +535,251 @@ TEST(TitleScreen, SigtermAtTheTitleEndsTheGameWithStatusZero)
     EXPECT_TRUE(WIFEXITED(status)) << "ended by a signal";
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(said.rfind("SDL Succesfully initialized\nSons chargés\n", 0), 0u) << said;
+}
+
+// ---- a hostile start: no display, no sound card, closed descriptors ----
+
+std::string build_program(const char* name)
+{
+    const std::string run = VP_RUN;
+    return run.substr(0, run.rfind('/') + 1) + name;
+}
+
+enum StdoutKind { TO_FILE, CLOSED, BROKEN_PIPE };
+
+struct Started : GameRun {
+    std::string fds[3]; // what descriptors 0-2 lead to while it waited at the title
+};
+
+// Runs `program` in `dir` with `env` changed ("NAME=value" sets, "NAME"
+// unsets) and stdout as `out` asks; with term_after > 0 it is sent
+// SIGTERM after so many seconds (the game waits at its title), else it
+// is killed after 20 s.
+Started start(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& env,
+              StdoutKind out, bool stdin_closed, double term_after)
+{
+    const std::string tmp = test_temp_dir();
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(DATA_DIR) != 0)
+            _exit(127);
+        for (const std::string& e : env) {
+            const size_t eq = e.find('=');
+            if (eq == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+        }
+        const int err = open((tmp + "/err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
+        if (out == TO_FILE) {
+            dup2(open((tmp + "/out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+        } else if (out == BROKEN_PIPE) {
+            int p[2];
+            if (pipe(p) != 0)
+                _exit(127);
+            close(p[0]); // no reader: every write is EPIPE or SIGPIPE
+            dup2(p[1], 1);
+        }
+        for (int fd = 3; fd < 64; fd++)
+            close(fd);
+        if (out == CLOSED)
+            close(1);
+        if (stdin_closed)
+            close(0);
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    Started r;
+    int status = 0;
+    bool termed = false;
+    for (;;) {
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            break;
+        if (term_after > 0 && t >= term_after && !termed) {
+            for (int fd = 0; fd < 3; fd++) {
+                char link[256] = "";
+                const std::string at = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+                const ssize_t n = readlink(at.c_str(), link, sizeof link - 1);
+                r.fds[fd] = n > 0 ? std::string(link, size_t(n)) : "(closed)";
+            }
+            kill(pid, SIGTERM);
+            termed = true;
+        }
+        if (t > 20) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = out == TO_FILE ? slurp(tmp + "/out") : "";
+    r.err = slurp(tmp + "/err");
+    return r;
+}
+
+TEST(HostileStart, NoDisplayNoSoundCardAndClosedOutputsNeitherHangNorKillTheGame)
+{
+    const std::string game = build_program("VorevaPellu");
+    const std::vector<std::string> run20 = {"--data", DATA_DIR, "--frames", "20"};
+    const std::vector<std::string> no_screen = {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"};
+    auto plus = [](std::vector<std::string> a, const std::string& b) {
+        a.push_back(b);
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::string program;
+        std::vector<std::string> args, env;
+        StdoutKind stdout_kind;
+        bool stdin_closed;
+        double term_after; // the game at its title: SIGTERM then
+        int status;
+        const char* err;  // the whole of stderr
+        const char* out;  // what stdout must hold, if any
+    };
+    const Case cases[] = {
+        {"no display", game, {}, no_screen, TO_FILE, false, 0, 1, "Problem: no display: DISPLAY is not set\n", nullptr},
+        {"a display that does not answer", game, {},
+         plus(plus(no_screen, "DISPLAY=:65000"), "XDG_RUNTIME_DIR=" + test_temp_dir()), TO_FILE, false, 0, 1,
+         "Problem: no display: cannot open the display :65000\n", nullptr},
+        {"no display, the dummy driver asked for", game, {}, {"DISPLAY", "WAYLAND_DISPLAY"}, TO_FILE, false, 2, 0, "",
+         "SDL Succesfully initialized\nSons charg"},
+        {"a named audio driver that is not there", VP_RUN, run20, {"SDL_AUDIODRIVER=nosuchdriver"}, TO_FILE, false, 0, 0,
+         "", "no audio device ("},
+        {"stdout a pipe nobody reads", VP_RUN, run20, {}, BROKEN_PIPE, false, 0, 0, "", nullptr},
+        {"stdin and stdout closed", game, {}, {}, CLOSED, true, 2, 0, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Started r = start(c.program, c.args, c.env, c.stdout_kind, c.stdin_closed, c.term_after);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_LT(r.seconds, c.term_after + 3) << "the game hung";
+        if (c.out) {
+            EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        }
+        EXPECT_EQ(r.out.find("Erreur"), std::string::npos) << "a sound file blamed: " << r.out;
+        if (c.stdin_closed) {
+            EXPECT_EQ(r.fds[0], "/dev/null");
+            EXPECT_EQ(r.fds[1], "/dev/null");
+        }
+    }
+}
+
+// ---- a flood of events in one frame ----
+
+// More events in a frame than SDL's queue holds: the release of LEFT at
+// the end is lost, and must still be seen.  The hero ends where he does
+// when the frame holds few enough events to fit.
+TEST(HostileEvents, AKeyReleasedInAFloodOfEventsIsSeenAsReleased)
+{
+    const std::string dir = test_temp_dir();
+    std::string first_hero;
+    for (int pairs : {1, 63, 64, 100}) {
+        SCOPED_TRACE(std::to_string(pairs) + " LALT presses in frame 130");
+        std::string text = "0 down LCTRL\n100 down LEFT\n";
+        for (int i = 0; i < pairs; i++)
+            text += "130 down LALT\n130 up LALT\n";
+        text += "130 up LEFT\n";
+        test_write_file(dir + "/script", std::vector<uint8_t>(text.begin(), text.end()));
+        const GameRun r = play(DATA_DIR, "--script " + dir + "/script --frames 400");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const size_t at = r.out.find("hero=");
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string hero = r.out.substr(at);
+        if (first_hero.empty())
+            first_hero = hero;
+        EXPECT_EQ(hero, first_hero);
+    }
+}
+
+// ---- the title picture ----
+
+// A 2 x 2 32-bit picture with an alpha mask whose pixels are all red and
+// fully transparent, as some paint programs save a picture.
+std::vector<uint8_t> transparent_red_bmp()
+{
+    const uint32_t at = 14 + 108;
+    std::vector<uint8_t> b(at + 2 * 2 * 4);
+    b[0] = 'B';
+    b[1] = 'M';
+    test_put32(b, 2, uint32_t(b.size()));
+    test_put32(b, 10, at);
+    test_put32(b, 14, 108); // the header with colour masks
+    test_put32(b, 18, 2);
+    test_put32(b, 22, 2);
+    test_put16(b, 26, 1);
+    test_put16(b, 28, 32);
+    test_put32(b, 30, 3); // the masks below
+    test_put32(b, 54, 0x00FF0000);
+    test_put32(b, 58, 0x0000FF00);
+    test_put32(b, 62, 0x000000FF);
+    test_put32(b, 66, 0xFF000000);
+    for (uint32_t p = at; p < b.size(); p += 4)
+        test_put32(b, p, 0x00FF0000); // red, alpha 0
+    return b;
+}
+
+TEST(TitleScreen, APictureMissingLeavesAClearedScreenAndATransparentOneShows)
+{
+    test_init_video();
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> menu; // empty: no menu.bmp at all
+        Uint8 r, g, b;             // pixel (0, 0) and (1, 1) after the title shows
+    } cases[] = {
+        {"missing", {}, 0, 0, 0},
+        {"alpha 0", transparent_red_bmp(), 255, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = test_temp_dir();
+        if (!c.menu.empty())
+            test_write_file(dir + "/menu.bmp", c.menu);
+        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 255, 255, 255)); // what the display held
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_LCTRL;
+        SDL_PushEvent(&e);
+        exit_game = 0;
+        in_dir(dir, [] { title_screen(); });
+        for (int xy : {0, 1}) {
+            Uint16 pixel;
+            SDL_LockSurface(screen);
+            std::memcpy(&pixel, static_cast<Uint8*>(screen->pixels) + xy * screen->pitch + xy * 2, 2);
+            SDL_UnlockSurface(screen);
+            Uint8 r, g, b;
+            SDL_GetRGB(pixel, screen->format, &r, &g, &b);
+            EXPECT_EQ(r, c.r);
+            EXPECT_EQ(g, c.g);
+            EXPECT_EQ(b, c.b);
+        }
+        SDL_Event left;
+        while (SDL_PollEvent(&left))
+            ;
+    }
+}
+
+// A countdown the game plays (any value from the file counts down once)
+// is no broken invariant for the soak either.
+TEST(HostileData, TheSoakAcceptsWhatTheLoaderAccepts)
+{
+    const std::string dir = data_with("sprites.seq", 2, {0xFF, 0x7F}); // sequence 0's countdown: 32767
+    const GameRun r = play(dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string soak = build_program("vp_soak") + " --data " + dir + " --frames 3000 >" + dir + "/soak.out 2>&1";
+    const int raw = std::system(("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + soak).c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir + "/soak.out");
 }
 
 } // namespace

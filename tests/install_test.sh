@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD_DIR -- installs the game into a temporary prefix,
-# checks what lands where and what the launcher answers, then uninstalls
-# it by the install manifest and checks that nothing is left.
+# install_test.sh BUILD_DIR -- installs the game into a temporary prefix
+# whose path holds a space, checks what lands where, that the menu entry
+# starts the launcher and what the launcher answers, then uninstalls it by
+# the install manifest and checks that nothing is left.
 set -uo pipefail
 build=$1
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-prefix=$tmp/prefix
+prefix="$tmp/games of mine/prefix"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -34,8 +36,13 @@ for size in 48 256; do
     got=$(identify -format '%m %wx%h %A' "$prefix/share/icons/hicolor/${size}x${size}/apps/voreva-pellu.png")
     [ "$got" = "PNG ${size}x$size True" ] || fail "icon $size: $got"
 done
-grep -qx "Exec=$prefix/bin/voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" ||
-    fail "the menu entry does not start the installed launcher"
+desktop=$prefix/share/applications/voreva-pellu.desktop
+grep -qxF "Exec=\"$prefix/bin/voreva-pellu\"" "$desktop" || fail "the menu entry's Exec is not the quoted launcher"
+# What a desktop makes of Exec: string escapes first, then the quoting,
+# whose rules inside double quotes are the shell's.
+exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/\\\\/\\/g')
+eval "set -- $exec_line"
+[ $# -eq 1 ] && "$1" --version >/dev/null 2>&1 || fail "the menu entry's Exec does not start: $exec_line"
 grep -qx "Icon=voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" || fail "menu entry icon"
 # A dock matches the window to its entry by the class the game gives its window.
 grep -qx "StartupWMClass=voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" ||
@@ -60,7 +67,7 @@ run help 0 --help
 for option in '--scale N' --fullscreen --mute --gl; do
     grep -q -- "$option" "$tmp/help.out" || fail "--help lacks $option"
 done
-for bad in "--bogus" "--scale" "--scale 0" "--scale 9" "--scale 2x" "--scale=-1" "level1"; do
+for bad in "--bogus" "--scale" "--scale 0" "--scale 9" "--scale 2x" "--scale=-1" "--scale=" "level1"; do
     # shellcheck disable=SC2086  # the cases are word lists
     run bad 2 $bad
     grep -q "^voreva-pellu: " "$tmp/bad.err" || fail "voreva-pellu $bad gave no message"
@@ -90,12 +97,13 @@ run nodata 1
     fail "missing data: $(cat "$tmp/nodata.err")"
 mv "$tmp/data-away" "$prefix/share/voreva-pellu"
 
-# Every installed file is in the manifest, and removing the manifest's
-# files leaves no file behind.
+# Every installed file is in the manifest, and the uninstall command
+# leaves no file behind.
 sort "$tmp/manifest" >"$tmp/listed"
 find "$prefix" -type f -o -type l | sort >"$tmp/found"
 diff "$tmp/listed" "$tmp/found" >"$tmp/diff" || fail "installed files and manifest differ: $(cat "$tmp/diff")"
-xargs rm -f <"$tmp/manifest"
+cmake -DMANIFEST="$tmp/manifest" -P "$source_dir/tools/uninstall.cmake" >"$tmp/uninstall.log" 2>&1 ||
+    fail "uninstall: $(cat "$tmp/uninstall.log")"
 left=$(find "$prefix" -type f -o -type l)
 [ -z "$left" ] || fail "left after uninstalling: $left"
 

@@ -147,8 +147,8 @@ TEST_F(MapsDeathTest, BrokenMapFilesStopTheGameWithAProblemLine)
 {
     expect_problem_exit(
         {
-            {"no map", [](const std::string& d) { remove_file(d + "/map1"); }, "^Problem: map file not found\n$"},
-            {"no hmap", [](const std::string& d) { remove_file(d + "/hmap1"); }, "^Problem: hmap file not found\n$"},
+            {"no map", [](const std::string& d) { remove_file(d + "/map1"); }, "^Problem: map file not found: map1: No such file or directory\n$"},
+            {"no hmap", [](const std::string& d) { remove_file(d + "/hmap1"); }, "^Problem: hmap file not found: hmap1: No such file or directory\n$"},
             {"short map", [](const std::string& d) { test_write_file(d + "/map1", std::vector<uint8_t>(5000)); },
              "^Problem: map1 is shorter than 5120 bytes\n$"},
             {"long hmap", [](const std::string& d) { test_write_file(d + "/hmap1", std::vector<uint8_t>(HMAP_SIZE + 1)); },

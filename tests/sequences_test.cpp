@@ -195,7 +195,7 @@ TEST(SequencesDeathTest, UnsoundFilesAreRejected)
                 "^Problem: sprites.seq: sequence 0 names a negative sprite\n$");
     const std::string dir = test_temp_dir();
     EXPECT_EXIT(in_dir(dir, [] { load_sequences(); }), ::testing::ExitedWithCode(1),
-                "^Problem: sprites.seq file not found\n$");
+                "^Problem: sprites.seq file not found: sprites.seq: No such file or directory\n$");
     test_write_file(dir + "/sprites.seq", std::vector<uint8_t>(909));
     EXPECT_EXIT(in_dir(dir, [] { load_sequences(); }), ::testing::ExitedWithCode(1),
                 "^Problem: sprites.seq is shorter than 910 bytes\n$");

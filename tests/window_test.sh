@@ -9,7 +9,8 @@
 # it picked to fit the screen, that a pause (P, or another window taking
 # the focus) freezes the picture and P again lets it go on, that F11
 # fills the screen, the exit status, that no "Problem" line appeared and
-# the memory the game holds in play.
+# the memory the game holds in play.  Then starts it with stdout closed
+# and kills its window: it must show the title, and end by itself.
 set -uo pipefail
 
 SCREEN_W=1366 SCREEN_H=768 # a laptop's screen
@@ -202,6 +203,35 @@ done
 [ "$status" = 0 ] || fail "after ESC the game's status is ${status:-none (still running)}"
 game_pid=
 grep -h Problem "$tmp/game.out" "$tmp/game.err" && fail "the game printed a Problem line"
+# Started with stdout closed (the X connection must not take descriptor 1),
+# then its window killed in play, as when the X server or an ssh link goes:
+# the game must end by itself, promptly.
+"$prefix/bin/voreva-pellu" >&- 2>"$tmp/lost.err" &
+game_pid=$!
+window_id=
+for _ in $(seq 50); do
+    window_id=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)
+    [ -n "$window_id" ] && break
+    sleep 0.2
+done
+if [ -z "$window_id" ]; then
+    fail "started with stdout closed: no window within 10 s"
+else
+    d=$(wait_for title_ref.big.png 30 "$TITLE_MAX_DIFF")
+    le "$d" "$TITLE_MAX_DIFF" || fail "started with stdout closed, the window does not show the title ($d % differ)"
+    xdotool mousemove --window "$window_id" 10 10
+    xdotool key Control_L
+    sleep 1
+    xdotool windowkill "$window_id"
+    ended=
+    for _ in $(seq 50); do
+        kill -0 "$game_pid" 2>/dev/null || { ended=1; break; }
+        sleep 0.1
+    done
+    [ -n "$ended" ] || fail "the window killed, the game still runs 5 s later: $(ps -o stat=,pcpu= -p "$game_pid")"
+fi
+[ -n "${ended:-}" ] && game_pid=
+
 if [ -n "${WINDOW_TEST_KEEP:-}" ]; then
     mkdir -p "$WINDOW_TEST_KEEP" && cp "$tmp"/{title_shot,level_shot,play,paused,fullscreen}.png "$WINDOW_TEST_KEEP"/
 fi

@@ -223,6 +223,19 @@ static int seq_slots(int s)
     return seq + SEQ_HEADER_WORDS + n < end ? n : -1;
 }
 
+// The sequences as the file holds them: a countdown starts from the
+// file's value, which may exceed the delay, and only later runs 0..delay.
+static sSequenceFile seq_file;
+
+static void read_sequence_file()
+{
+    uint8_t bytes[SEQ_FILE_SIZE + 1];
+    const size_t size = read_data_file("sprites.seq", bytes, sizeof bytes, "sprites.seq file not found");
+    char why[120];
+    if (!check_sequences(bytes, size, &seq_file, why, sizeof why))
+        ComplainAndExit(why, true);
+}
+
 static void check_sequences()
 {
     for (int s = 0; s < NB_SEQUENCES; s++) {
@@ -233,8 +246,10 @@ static void check_sequences()
         if (n <= 0 || seq[SEQ_HEADER_WORDS + n] != -1)
             violation("sequence %d has lost its end mark", s);
         const int16_t delay = seq[0], countdown = seq[1], position = seq[2], loop = seq[3];
-        if (countdown < 0 || countdown > delay)
-            violation("sequence %d: countdown %d outside 0..%d", s, countdown, delay);
+        const int16_t from_file = seq_file.words[seq - tab_sequences + 1];
+        const int16_t most = from_file > delay ? from_file : delay;
+        if (countdown < 0 || countdown > most)
+            violation("sequence %d: countdown %d outside 0..%d", s, countdown, most);
         if (position < -1 || position >= n)
             violation("sequence %d: position %d outside -1..%d", s, position, n - 1);
         if (loop < 0 || loop >= n || seq[SEQ_HEADER_WORDS + loop] == -1 || seq[SEQ_HEADER_WORDS] == -1)
@@ -680,6 +695,7 @@ int main(int argc, char** argv)
 
     rng.seed(uint32_t(seed_arg));
     game_startup(unsigned(seed_arg));
+    read_sequence_file();
     rss_start = rss_kb();
     report_line("start");
     for (;;) {
