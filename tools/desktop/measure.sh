@@ -9,7 +9,8 @@
 # game and of the X server, from /proc) and of its VmRSS, then how many
 # times lighter the 3x window is than SuperTux, and what the 3x window
 # costs over the 1x one.  With MEASURE_CALLGRIND=1 it also counts, under
-# valgrind's callgrind, the instructions of one game frame at each scale.
+# valgrind's callgrind, the instructions of one game frame at each scale
+# (ROUNDS 0 then gives only those).
 # Runs itself under xvfb-run; needs xvfb, xdotool (and valgrind).
 set -euo pipefail
 if [ -z "${MEASURE_IN_XVFB:-}" ]; then
@@ -103,14 +104,15 @@ for scale in 3 1; do
     valgrind --tool=callgrind --trace-children=yes --toggle-collect='game_frame()' \
         --callgrind-out-file="$tmp/cg.$scale.%p" "$launcher" --scale "$scale" >/dev/null 2>&1 &
     pid=$!
-    for _ in $(seq 600); do
-        xdotool search --onlyvisible --name . >/dev/null 2>&1 && break
-        sleep 0.2
+    for _ in $(seq 10); do # slow under valgrind: up to 5 minutes
+        wait_window "$pid" && break
     done
-    sleep 3
+    sleep 5
     xdotool key Control_L
     sleep "$seconds"
     xdotool key Escape
+    sleep 10 # its last frame and the dump
+    kill "$pid" 2>/dev/null || true
     wait "$pid" || true
     for f in "$tmp"/cg."$scale".*; do
         callgrind_annotate --tree=calling --inclusive=yes "$f" 2>/dev/null |
