@@ -305,7 +305,14 @@ SDL_Surface* load_bmp(const char* file, bool colour_key)
     const Uint32 key = SDL_MapRGB(converted->format, 255, 0, 255);
     // A picture with no pixel of the key colour draws the same without
     // the key, and an opaque blit is a plain row copy: cheaper per tile.
-    if (colour_key && holds_pixel(converted, key))
+    // The browser's SDL draws an unkeyed picture in other colours, so
+    // there every picture keeps its key.
+#ifdef __EMSCRIPTEN__
+    const bool keep_key = true;
+#else
+    const bool keep_key = false;
+#endif
+    if (colour_key && (keep_key || holds_pixel(converted, key)))
         SDL_SetColorKey(converted, SDL_SRCCOLORKEY, key);
     return converted;
 }
