@@ -301,6 +301,39 @@ void init_surfaces()
         panel = make_surface(SCREEN_W, PANEL_H);
 }
 
+bool holds_pixel(SDL_Surface* s, Uint32 value)
+{
+    if (SDL_MUSTLOCK(s))
+        SDL_LockSurface(s);
+    bool found = false;
+    const int bpp = s->format->BytesPerPixel;
+    for (int y = 0; y < s->h && !found; y++) {
+        const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w && !found; x++) {
+            const Uint8* p = row + x * bpp;
+            Uint32 v = 0;
+            switch (bpp) {
+            case 1:
+                v = *p;
+                break;
+            case 2:
+                v = *reinterpret_cast<const Uint16*>(p);
+                break;
+            case 3: // low byte first
+                v = Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16;
+                break;
+            default:
+                v = *reinterpret_cast<const Uint32*>(p);
+                break;
+            }
+            found = v == value;
+        }
+    }
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    return found;
+}
+
 SDL_Surface* load_bmp(const char* file, bool colour_key)
 {
     char why[200];
@@ -311,8 +344,18 @@ SDL_Surface* load_bmp(const char* file, bool colour_key)
     SDL_FreeSurface(loaded);
     if (!converted) // a picture we cannot draw is as fatal as a missing one
         ComplainAndExit(nullptr, false);
-    if (colour_key)
-        SDL_SetColorKey(converted, SDL_SRCCOLORKEY, SDL_MapRGB(screen->format, 255, 0, 255));
+    const Uint32 key = SDL_MapRGB(converted->format, 255, 0, 255);
+    // A picture with no pixel of the key colour draws the same without
+    // the key, and an opaque blit is a plain row copy: cheaper per tile.
+    // The browser's SDL draws an unkeyed picture in other colours, so
+    // there every picture keeps its key.
+#ifdef __EMSCRIPTEN__
+    const bool keep_key = true;
+#else
+    const bool keep_key = false;
+#endif
+    if (colour_key && (keep_key || holds_pixel(converted, key)))
+        SDL_SetColorKey(converted, SDL_SRCCOLORKEY, key);
     return converted;
 }
 

@@ -97,8 +97,11 @@ SDL_Surface* set_video_mode();
 void init_surfaces();
 void init_gfx();
 // read_bmp, converted to the display format; a picture that cannot be
-// read ends the game with "Problem: NAME: reason".
+// read ends the game with "Problem: NAME: reason".  With colour_key, the
+// magenta key is set only when the converted picture holds a pixel of it.
 SDL_Surface* load_bmp(const char* file, bool colour_key);
+// True when some pixel of s has exactly the value `value` (in s's format).
+bool holds_pixel(SDL_Surface* s, Uint32 value);
 // Checks a sprite index of `size` bytes (it must be 1760) against a
 // sheet of sheet_w x sheet_h pixels and fills rects[NB_SPRITES]; false
 // with the reason on a wrong size or a record outside the sheet.

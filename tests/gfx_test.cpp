@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <SDL.h>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,10 +223,13 @@ TEST_F(GfxTest, SmallFontTakesGlyphSquaresInCharacterOrder)
 
 // --- loaders -------------------------------------------------------------
 
-void save_picture(const std::string& path, int w, int h)
+// A picture of one colour; `dot` (when not 0) is put at its centre.
+void save_picture(const std::string& path, int w, int h, Uint16 dot = 0)
 {
     SDL_Surface* s = make16(w, h);
     fill(s, 0, 0, w, h, 0x0421);
+    if (dot != 0)
+        fill(s, w / 2, h / 2, 1, 1, dot);
     SDL_SaveBMP(s, path.c_str());
     SDL_FreeSurface(s);
 }
@@ -261,9 +265,39 @@ TEST_F(GfxTest, InitGfxLoadsPicturesAndIndex)
     in_dir(dir, [] { init_gfx(); });
     ASSERT_NE(pic_tileset, nullptr);
     EXPECT_EQ(pic_tileset->format->BitsPerPixel, 16) << "converted to the display format";
-    EXPECT_TRUE(pic_sprites->flags & SDL_SRCCOLORKEY);
     EXPECT_EQ(crds_sprites[NB_SPRITES - 1].x, 312);
     EXPECT_EQ(crds_sprites[3].w, 8);
+}
+
+// The key is set only on a picture that holds a pixel of it once
+// converted; without one, keyed and opaque blits draw the same.
+TEST_F(GfxTest, ColourKeyOnlyWhereThePictureHoldsIt)
+{
+    const struct {
+        Uint16 dot;
+        bool keyed;
+    } cases[] = {
+        {0, false},           // no magenta at all
+        {0xF81E, false},      // one step of blue below it
+        {MAGENTA_565, true},  // the key itself, saved at 24 bits and read back
+    };
+    for (const auto& c : cases) {
+        const std::string dir = picture_dir();
+        save_picture(dir + "/blocks.bmp", 320, 400, c.dot);
+        in_dir(dir, [] { init_gfx(); });
+        EXPECT_EQ((pic_tileset->flags & SDL_SRCCOLORKEY) != 0, c.keyed) << std::hex << c.dot;
+        EXPECT_FALSE(pic_fontes8->flags & SDL_SRCCOLORKEY) << "font3.bmp holds no magenta";
+        SDL_SetColorKey(pic_tileset, 0, 0);
+        SDL_Surface* plain = make16(320, 400);
+        SDL_BlitSurface(pic_tileset, nullptr, plain, nullptr);
+        SDL_SetColorKey(pic_tileset, SDL_SRCCOLORKEY, MAGENTA_565);
+        SDL_Surface* keyed = make16(320, 400);
+        SDL_BlitSurface(pic_tileset, nullptr, keyed, nullptr);
+        EXPECT_EQ(std::memcmp(plain->pixels, keyed->pixels, size_t(plain->pitch) * 400) == 0, !c.keyed)
+            << "the two blits differ exactly where the picture holds the key";
+        SDL_FreeSurface(plain);
+        SDL_FreeSurface(keyed);
+    }
 }
 
 using GfxDeathTest = GfxTest;
