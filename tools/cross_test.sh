@@ -58,8 +58,7 @@ if [ ! -e "$sysroot/.stamp" ]; then
     mapfile -t debs < <(apt-get -s -q "${apt_arch[@]}" install "${libs[@]}" |
                         awk '$1 == "Inst" { print $2 }')
     [ ${#debs[@]} -gt 0 ] || { echo "cross_test: apt found nothing to fetch for $arch" >&2; exit 1; }
-    (cd "$out/debs" && apt-get download -q "${apt_arch[@]}" "${debs[@]}" 2>&1 |
-        grep -v "couldn't be accessed by user '_apt'" || true)
+    (cd "$out/debs" && apt-get download -q "${apt_arch[@]}" "${debs[@]}")
     for deb in "$out"/debs/*.deb; do
         dpkg-deb -x "$deb" "$sysroot"
     done
@@ -105,7 +104,7 @@ done
 pictures=$out/pictures
 rm -rf "$pictures"
 mkdir -p "$pictures/here" "$pictures/there"
-shots=(--seed 1 --frames 7300 --save 0,190,1000-7200/600 --script tests/replays/game_necklace.vps)
+shots=(--seed 1 --frames 7300 --save "0,190,1000-7200/600" --script tests/replays/game_necklace.vps)
 "$native/vp_run" --data "$native/data" "${shots[@]}" --out "$pictures/here" \
     --title "$pictures/here/title.png" >/dev/null
 run_cross --data "$native/data" "${shots[@]}" --out "$pictures/there" \
