@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# cross_test.sh ARCH -- builds the game's library, the runner and the unit
+# tests for another processor (arm64, armhf or s390x) with Debian's cross
+# compiler into build-cross-ARCH/, runs the tests there under qemu-user,
+# then plays every kept replay (tests/replays) with the data the build
+# machine compiled and checks that each ends on the same line as on this
+# machine, and that frames saved as pictures are the same bytes.  s390x is
+# big-endian: there the game's readers of its little-endian files show
+# whether they read them field by field.
+#
+# The processor's libraries are Debian's, downloaded with apt-get download
+# and unpacked into build-cross-ARCH/sysroot rather than installed beside
+# this machine's: some (libsdl-mixer1.2-dev) cannot be installed for two
+# processors at once, and s390x's lag behind this machine's versions.
+# Needs root (or sudo) once, to add the architecture to apt and install
+# the cross compiler and qemu-user-static.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+arch=${1:-}
+case "$arch" in
+    arm64) triplet=aarch64-linux-gnu ;;
+    armhf) triplet=arm-linux-gnueabihf ;;
+    s390x) triplet=s390x-linux-gnu ;;
+    *) echo "usage: tools/cross_test.sh arm64|armhf|s390x" >&2; exit 2 ;;
+esac
+start=$(date +%s)
+say() { echo "cross_test $arch ($(($(date +%s) - start)) s): $*"; }
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+
+# ---- The tools and the processor's package lists --------------------------
+missing=()
+for p in "g++-$triplet" qemu-user-static; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    $sudo dpkg --add-architecture "$arch"
+    $sudo apt-get update -q
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# ---- The sysroot: the libraries the game and its tests link, for ARCH -----
+out=$root/build-cross-$arch
+sysroot=$out/sysroot
+libs=(libsdl1.2-compat-dev libsdl-mixer1.2-dev libgtest-dev)
+if [ ! -e "$sysroot/.stamp" ]; then
+    say "unpacking ${libs[*]} and what they need into $sysroot"
+    rm -rf "$sysroot" "$out/debs"
+    mkdir -p "$sysroot" "$out/debs"
+    # apt works out what to fetch as on an empty machine of that processor.
+    apt_arch=(-o APT::Architecture="$arch" -o APT::Architectures::="$arch"
+              -o Dir::State::status=/dev/null -o APT::Install-Recommends=0)
+    mapfile -t debs < <(apt-get -s -q "${apt_arch[@]}" install "${libs[@]}" |
+                        awk '$1 == "Inst" { print $2 }')
+    [ ${#debs[@]} -gt 0 ] || { echo "cross_test: apt found nothing to fetch for $arch" >&2; exit 1; }
+    (cd "$out/debs" && apt-get download -q "${apt_arch[@]}" "${debs[@]}")
+    for deb in "$out"/debs/*.deb; do
+        dpkg-deb -x "$deb" "$sysroot"
+    done
+    # Links that name absolute paths point into the sysroot instead.
+    find "$sysroot" -type l -lname '/*' | while read -r link; do
+        ln -sfn "$sysroot$(readlink "$link")" "$link"
+    done
+    rm -rf "$out/debs"
+    touch "$sysroot/.stamp"
+fi
+
+# ---- The build machine's game and data, the reference ---------------------
+tools/build.sh
+native=$root/build
+say "building for $triplet"
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_TOOLCHAIN_FILE="$root/tools/cross/toolchain.cmake" \
+      -DVP_CROSS_TRIPLET="$triplet" -DVP_SYSROOT="$sysroot" \
+      -DVP_DATAGEN=OFF -DVP_DATA_FROM="$native/data" >/dev/null
+cmake --build "$out" -j"$(nproc)"
+
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+
+# ---- The kept replays: the same last line as here ---------------------------
+run_cross() { "$out/run/vp_run" "$@"; }
+failures=0
+for replay in tests/replays/*.vps; do
+    options=$(sed -n 's/^# replay: //p' "$replay")
+    expect=$(sed -n 's/^# expect: //p' "$replay")
+    # shellcheck disable=SC2086  # the options are a word list
+    here=$("$native/vp_run" --data "$native/data" $options --script "$replay" | tail -1)
+    # shellcheck disable=SC2086
+    there=$(run_cross --data "$native/data" $options --script "$replay" | tail -1)
+    if [ "$there" = "$here" ] && [ "$here" = "$expect" ]; then
+        say "$(basename "$replay"): $there"
+    else
+        echo "FAIL: $(basename "$replay"): $arch '$there', here '$here', recorded '$expect'"
+        failures=$((failures + 1))
+    fi
+done
+
+# ---- Pictures: the title and frames of every level and the end, byte for byte
+pictures=$out/pictures
+rm -rf "$pictures"
+mkdir -p "$pictures/here" "$pictures/there"
+shots=(--seed 1 --frames 7300 --save "0,190,1000-7200/600" --script tests/replays/game_necklace.vps)
+"$native/vp_run" --data "$native/data" "${shots[@]}" --out "$pictures/here" \
+    --title "$pictures/here/title.png" >/dev/null
+run_cross --data "$native/data" "${shots[@]}" --out "$pictures/there" \
+    --title "$pictures/there/title.png" >/dev/null
+count=0
+for picture in "$pictures"/here/*.png; do
+    name=$(basename "$picture")
+    count=$((count + 1))
+    cmp -s "$picture" "$pictures/there/$name" || { echo "FAIL: $name differs on $arch"; failures=$((failures + 1)); }
+done
+[ "$count" -ge 10 ] || { echo "FAIL: only $count pictures saved"; failures=$((failures + 1)); }
+
+# ---- The unit tests, under qemu ---------------------------------------------
+say "running the tests under qemu"
+# The installing, real-window and browser tests try this machine's
+# packaging, not the game's code; the soaks (minutes of random play) stay
+# with the build machine, qemu being many times slower.
+(cd "$out" && ctest --output-on-failure -j"$(nproc)" -E '^(install_test|window_test|web_browser|soak_seed[0-9]+)$') ||
+    failures=$((failures + 1))
+
+if [ "$failures" -ne 0 ]; then
+    echo "cross_test $arch: $failures failures"
+    exit 1
+fi
+say "tests, replays and $count pictures the same as on $(dpkg --print-architecture)"
