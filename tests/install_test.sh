@@ -42,7 +42,9 @@ grep -qxF "Exec=\"$prefix/bin/voreva-pellu\"" "$desktop" || fail "the menu entry
 # whose rules inside double quotes are the shell's.
 exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/\\\\/\\/g')
 eval "set -- $exec_line"
-[ $# -eq 1 ] && "$1" --version >/dev/null 2>&1 || fail "the menu entry's Exec does not start: $exec_line"
+if [ $# -ne 1 ] || ! "$1" --version >/dev/null 2>&1; then
+    fail "the menu entry's Exec does not start: $exec_line"
+fi
 grep -qx "Icon=voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" || fail "menu entry icon"
 # A dock matches the window to its entry by the class the game gives its window.
 grep -qx "StartupWMClass=voreva-pellu" "$prefix/share/applications/voreva-pellu.desktop" ||
