@@ -132,11 +132,19 @@ cp "$tmp/now.png" "$tmp/title_shot.png"
 # icon, which SDL may set a moment after the window shows.
 wmctrl -l | grep -q "^0x0*$(printf '%x' "$window_id") .* Voreva Pellu\$" || fail "wmctrl lists no window named Voreva Pellu: $(wmctrl -l)"
 xprop -id "$window_id" WM_CLASS | grep -q '"voreva-pellu"' || fail "window class: $(xprop -id "$window_id" WM_CLASS)"
+# The whole answer is read before it is searched: grep -q would stop
+# reading at the first line and, under pipefail, xprop's broken pipe
+# would count as a missing icon.
+has_icon() {
+    local icon
+    icon=$(xprop -id "$window_id" _NET_WM_ICON 2>/dev/null) || return 1
+    [[ $icon == *"Icon (48 x 48)"* ]]
+}
 for _ in $(seq 25); do
-    xprop -id "$window_id" _NET_WM_ICON | grep -q 'Icon (48 x 48)' && break
+    has_icon && break
     sleep 0.2
 done
-xprop -id "$window_id" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "the window has no 48 px icon"
+has_icon || fail "the window has no 48 px icon"
 
 xdotool key Control_L
 d=$(wait_for frame_00000.big.png 15 "$LEVEL_MAX_DIFF")
