@@ -10,14 +10,6 @@
 
 namespace {
 
-void push_key(Uint8 type, SDLKey key)
-{
-    SDL_Event e = {};
-    e.type = type;
-    e.key.keysym.sym = key;
-    SDL_PushEvent(&e);
-}
-
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -23,14 +23,6 @@
 
 namespace {
 
-void push_key(Uint8 type, SDLKey key)
-{
-    SDL_Event e = {};
-    e.type = type;
-    e.key.keysym.sym = key;
-    SDL_PushEvent(&e);
-}
-
 void push_active(Uint8 state, bool gain)
 {
     SDL_Event e = {};

@@ -105,3 +105,11 @@ void expect_problem_exit(const std::vector<BrokenData>& cases, std::string (*mak
         EXPECT_EXIT(in_dir(dir, [] { death_load(); }), ::testing::ExitedWithCode(1), c.message);
     }
 }
+
+void push_key(Uint8 type, SDLKey key)
+{
+    SDL_Event e = {};
+    e.type = type;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+}
