@@ -184,6 +184,7 @@ int load_sounds()
     Mix_Chunk** const effects[] = {&bonus_sound, &collision_sound, &jump_sound, &pop_sound};
     const char* const names[] = {"bonus.wav", "collision.wav", "jump.wav", "pop.wav"};
     for (int i = 0; i < 4; i++) {
+        Mix_FreeChunk(*effects[i]); // a second start-up in one process (the tests) loads them afresh
         *effects[i] = load_effect(names[i], why, sizeof why);
         if (!*effects[i])
             std::printf("Erreur lors du chargement d'un son : %s\n", why);
