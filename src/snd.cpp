@@ -178,6 +178,11 @@ int load_sounds()
 {
     // A line for each sound that stays silent, with the file and the reason.
     char why[200];
+    if (VorevaPellu_musique) { // a second start-up in one process (the tests): the old music goes first
+        Mix_FreeMusic(VorevaPellu_musique);
+        std::free(music_bytes);
+        music_bytes = nullptr;
+    }
     VorevaPellu_musique = load_music("VorevaPellu.wav", why, sizeof why);
     if (!VorevaPellu_musique)
         std::printf("Erreur lors du chargement d'une musique : %s\n", why);
