@@ -162,7 +162,7 @@ static Mix_Music* load_music(const char* name, char* why, size_t why_size)
     if (rw && !music)
         std::snprintf(why, why_size, "%s: %s", name, Mix_GetError());
     if (music)
-        music_bytes = bytes; // never freed: the music may be playing from it
+        music_bytes = bytes; // kept while the music is loaded: it may be playing from it
     else
         std::free(bytes);
     return music;
