@@ -1,5 +1,6 @@
 // sound_data_test.cpp -- the generated sound files: format, levels, the
-// music loop's seam, and that SDL_mixer accepts every file.
+// music loop's seam, the mix of effects over the music, and that
+// SDL_mixer accepts every file.
 #include "datagen.h"
 
 #include <SDL.h>
@@ -122,6 +123,157 @@ double correlation(const Wav& a, const Wav& b)
     return ab / std::sqrt(aa * bb);
 }
 
+// ---- loudness and spectrum
+
+// Loudness in dB of full scale, as this game's sounds are balanced: the RMS
+// of the samples over the part that sounds, that is over the 10 ms windows
+// whose own RMS is within 20 dB of the loudest window.  An effect's silent
+// tail and the music's rests do not count; both channels do.
+constexpr size_t LOUDNESS_WINDOW = RATE / 100;
+constexpr double LOUDNESS_FLOOR_DB = -20.0;
+
+double loudness_db(const Wav& w)
+{
+    std::vector<double> energy; // sum of squares of each window, all channels
+    for (size_t from = 0; from + LOUDNESS_WINDOW <= w.frames(); from += LOUDNESS_WINDOW) {
+        double e = 0;
+        for (const auto& c : w.ch)
+            for (size_t i = from; i < from + LOUDNESS_WINDOW; i++)
+                e += double(c[i]) * c[i];
+        energy.push_back(e);
+    }
+    const double loudest = *std::max_element(energy.begin(), energy.end());
+    const double floor = loudest * std::pow(10.0, LOUDNESS_FLOOR_DB / 10.0);
+    double sum = 0;
+    size_t samples = 0;
+    for (double e : energy)
+        if (e >= floor) {
+            sum += e;
+            samples += LOUDNESS_WINDOW * w.ch.size();
+        }
+    return 10.0 * std::log10(sum / double(samples) / (double(FULL_SCALE) * FULL_SCALE));
+}
+
+// Share of the energy of channel 0 at frequencies above `hz` (a plain DFT
+// of the whole sound).
+double energy_share_above(const Wav& w, double hz)
+{
+    const auto& c = w.ch[0];
+    const size_t n = c.size();
+    double above = 0, total = 0;
+    for (size_t k = 1; k <= n / 2; k++) {
+        double re = 0, im = 0;
+        for (size_t i = 0; i < n; i++) {
+            const double turn = 2.0 * M_PI * double(k * i % n) / double(n);
+            re += c[i] * std::cos(turn);
+            im -= c[i] * std::sin(turn);
+        }
+        const double power = re * re + im * im;
+        total += power;
+        if (double(k) * RATE / double(n) > hz)
+            above += power;
+    }
+    return above / total;
+}
+
+// ---- the mixer
+
+// SDL_mixer's output, as it builds each buffer: the music first, then every
+// playing channel in turn, each added at full volume (the game never
+// changes one) with SDL_MixAudio, which cuts each sum to the 16-bit range.
+// The effects are mono; the mixer plays each on both sides.
+struct MixerOutput {
+    std::vector<std::vector<int>> ch, uncut; // what it plays; the plain sum
+    long clipped = 0; // samples the mixer had to cut
+
+    // The music, looping, from sample `from` of the loop on, for `frames`.
+    MixerOutput(const Wav& music, size_t from, size_t frames)
+        : ch(2, std::vector<int>(frames))
+    {
+        for (size_t c = 0; c < 2; c++)
+            for (size_t i = 0; i < frames; i++)
+                ch[c][i] = music.ch[c % music.ch.size()][(from + i) % music.frames()];
+        uncut = ch;
+    }
+    void add(const Wav& effect, long at)
+    {
+        for (size_t c = 0; c < 2; c++)
+            for (size_t i = 0; i < effect.frames(); i++) {
+                const long to = at + long(i);
+                if (to < 0 || size_t(to) >= ch[c].size())
+                    continue;
+                int& out = ch[c][size_t(to)];
+                const int sum = out + effect.ch[0][i];
+                out = std::clamp(sum, -FULL_SCALE - 1, FULL_SCALE);
+                clipped += out != sum;
+                uncut[c][size_t(to)] += effect.ch[0][i];
+            }
+    }
+    int loudest() const // largest |sample| of the plain sum
+    {
+        int p = 0;
+        for (const auto& c : uncut)
+            for (int v : c)
+                p = std::max(p, std::abs(v));
+        return p;
+    }
+};
+
+// The effects the game starts together at one moment (one frame), and when
+// each starts, in samples after the first.
+struct Burst {
+    const char* what;
+    std::vector<std::pair<const Wav*, long>> parts;
+};
+
+// The game's sound effects, loaded once.
+struct Effects {
+    Wav bonus, collision, jump, pop;
+};
+
+// Every moment of the game that starts effects (who calls jouer_son, and
+// in which order), at its loudest; the first SINGLE_BURSTS are each effect
+// as it is heard on its own.  A creature touching the hero restarts the
+// collision sound in every frame of the contact (40 ms apart).
+constexpr size_t SINGLE_BURSTS = 4;
+std::vector<Burst> game_bursts(const Effects& fx)
+{
+    constexpr long FRAME_SAMPLES = RATE * 40 / 1000;
+    Burst contact{"collision in every frame of a contact", {}};
+    for (long f = 0; f * FRAME_SAMPLES < long(fx.collision.frames()) + FRAME_SAMPLES; f++)
+        contact.parts.push_back({&fx.collision, f * FRAME_SAMPLES});
+    return {
+        {"pop of a bubble at the top", {{&fx.pop, 0}}},
+        {"bonus of an item", {{&fx.bonus, 0}}},
+        contact,
+        {"plain jump", {{&fx.jump, 0}}},
+        {"bubble worn out under the hero, with its bonus", {{&fx.bonus, 0}, {&fx.pop, 0}, {&fx.bonus, 0}}},
+        {"jump off a bubble, with its bonus", {{&fx.bonus, 0}, {&fx.pop, 0}, {&fx.jump, 0}}},
+    };
+}
+
+// Where a burst (or the music) swings furthest in the direction `sign`.
+size_t extreme_at(const std::vector<int>& s, int sign)
+{
+    size_t at = 0;
+    for (size_t i = 0; i < s.size(); i++)
+        if (sign * s[i] > sign * s[at])
+            at = i;
+    return at;
+}
+
+// A burst's own sum (mono, uncut), sample by sample.
+std::vector<int> burst_sum(const Burst& b)
+{
+    std::vector<int> sum;
+    for (const auto& [wav, at] : b.parts) {
+        sum.resize(std::max(sum.size(), size_t(at) + wav->frames()));
+        for (size_t i = 0; i < wav->frames(); i++)
+            sum[size_t(at) + i] += wav->ch[0][i];
+    }
+    return sum;
+}
+
 std::string make_temp_dir()
 {
     char tmpl[] = "/tmp/sound_data_test_XXXXXX";
@@ -173,7 +325,7 @@ TEST_F(SoundData, EffectsHaveTheirLengthLevelAndSilentEdges)
     };
     const Expect table[] = {
         {"bonus.wav", 0.25, 0.40},
-        {"collision.wav", 0.12, 0.20},
+        {"collision.wav", 0.08, 0.20},
         {"jump.wav", 0.15, 0.25},
         {"pop.wav", 0.10, 0.15},
     };
@@ -186,7 +338,7 @@ TEST_F(SoundData, EffectsHaveTheirLengthLevelAndSilentEdges)
         ASSERT_EQ(w.error, "");
         EXPECT_GE(w.seconds(), e.min_s);
         EXPECT_LE(w.seconds(), e.max_s);
-        EXPECT_GT(peak(w), FULL_SCALE / 4) << "too quiet";
+        EXPECT_GT(peak(w), FULL_SCALE / 10) << "too quiet";
         EXPECT_LT(peak_in(w, 0, EDGE), EDGE_LIMIT) << "starts with a click";
         EXPECT_LT(peak_in(w, w.frames() - EDGE, EDGE), EDGE_LIMIT) << "ends with a click";
         EXPECT_EQ(peak_in(w, w.frames() - 1, 1), 0) << "last sample not silent";
@@ -211,13 +363,76 @@ TEST_F(SoundData, EffectsSoundDifferentAndFitTheirEvents)
             EXPECT_TRUE(std::fabs(std::log(length_ratio)) > 0.2 || std::fabs(std::log(pitch_ratio)) > 0.2)
                 << "same length and pitch: " << length_ratio << " " << pitch_ratio;
         }
-    const size_t bonus = 0, collision = 1, jump = 2;
-    // The sting is the dull one, the chime the bright one.
-    EXPECT_EQ(std::min_element(rate.begin(), rate.end()) - rate.begin(), long(collision));
+    const size_t bonus = 0, collision = 1, jump = 2, pop = 3;
+    // The chime is the bright one.  The sting's knock sits under the pop
+    // and the chime, but above 300 Hz, or small speakers would lose it.
     EXPECT_EQ(std::max_element(rate.begin(), rate.end()) - rate.begin(), long(bonus));
+    EXPECT_LT(rate[collision], rate[pop]);
     // The jump rises.
     const Wav& j = fx[jump];
     EXPECT_GT(crossing_rate(j, j.frames() / 2, j.frames()), 1.3 * crossing_rate(j, 0, j.frames() / 2));
+}
+
+TEST_F(SoundData, EffectsAreAboutAsLoudAsTheMusic)
+{
+    const double music = loudness_db(load(MUSIC));
+    std::printf("loudness: music %.1f dB, peak %.1f dB\n", music, 20.0 * std::log10(peak(load(MUSIC)) / double(FULL_SCALE)));
+    for (const char* name : EFFECTS) {
+        const double fx = loudness_db(load(name));
+        std::printf("loudness: %s %.1f dB (%+.1f dB against the music), peak %.1f dB\n", name, fx, fx - music,
+                    20.0 * std::log10(peak(load(name)) / double(FULL_SCALE)));
+        EXPECT_NEAR(fx, music, 3.0) << name;
+    }
+}
+
+TEST_F(SoundData, CollisionIsHeardOnSmallSpeakers)
+{
+    // Laptop and phone speakers give next to nothing under 300 Hz.
+    const double share = energy_share_above(load("collision.wav"), 300.0);
+    std::printf("collision: %.0f %% of its energy above 300 Hz\n", 100.0 * share);
+    EXPECT_GT(share, 0.7);
+}
+
+TEST_F(SoundData, EffectsOverTheMusicNeverClip)
+{
+    // Any moment of the game together with any one more effect, over the
+    // music, at the worst: each one's furthest swing lined up, in the same
+    // direction, on the music's furthest swing.  The mixer must cut nothing.
+    // (Two of the hero's own moments never meet: one bubble carries him.)
+    const Wav music = load(MUSIC);
+    const Effects fx{load("bonus.wav"), load("collision.wav"), load("jump.wav"), load("pop.wav")};
+    for (const Wav* w : {&music, &fx.bonus, &fx.collision, &fx.jump, &fx.pop})
+        ASSERT_EQ(w->error, "");
+    const std::vector<Burst> bursts = game_bursts(fx);
+    for (int sign : {1, -1}) {
+        size_t music_c = 0, music_at = 0;
+        for (size_t c = 0; c < music.ch.size(); c++) {
+            const size_t at = extreme_at(music.ch[c], sign);
+            if (sign * music.ch[c][at] > sign * music.ch[music_c][music_at])
+                music_c = c, music_at = at;
+        }
+        int worst = 0;
+        std::string worst_what;
+        for (size_t a = 0; a < bursts.size(); a++)
+            for (size_t b = 0; b < SINGLE_BURSTS; b++) {
+                const std::vector<int> sum_a = burst_sum(bursts[a]), sum_b = burst_sum(bursts[b]);
+                const long peak_a = long(extreme_at(sum_a, sign)), peak_b = long(extreme_at(sum_b, sign));
+                const long lead = std::max(peak_a, peak_b); // the window starts this long before the peak
+                const long frames = lead + std::max(long(sum_a.size()) - peak_a, long(sum_b.size()) - peak_b);
+                const long loop = long(music.frames());
+                MixerOutput out(music, size_t((long(music_at) - lead % loop + loop) % loop), size_t(frames));
+                for (const auto& [wav, at] : bursts[a].parts)
+                    out.add(*wav, lead - peak_a + at);
+                for (const auto& [wav, at] : bursts[b].parts)
+                    out.add(*wav, lead - peak_b + at);
+                const std::string what = std::string(bursts[a].what) + " + " + bursts[b].what;
+                EXPECT_EQ(out.clipped, 0) << what << (sign > 0 ? ", upward" : ", downward");
+                if (out.loudest() > worst)
+                    worst = out.loudest(), worst_what = what;
+            }
+        std::printf("mix %s: music peak %d, worst %d of %d (%s)\n", sign > 0 ? "upward" : "downward",
+                    std::abs(music.ch[music_c][music_at]), worst, FULL_SCALE, worst_what.c_str());
+    }
 }
 
 TEST_F(SoundData, MusicLoopsWithoutASeam)

@@ -35,6 +35,9 @@ static const char USAGE[] =
     "  --title FILE    also save the title screen as FILE\n"
     "  --level N       start the game at level N (a review aid)\n"
     "  --at X,Y        put the hero at world pixels X,Y at each level start\n"
+    "  --pace 1        sleep 40 ms after each frame, as the game does, so that\n"
+    "                  the sound keeps its real pace (a recording made with\n"
+    "                  SDL_AUDIODRIVER=disk hears the game as a player does)\n"
     "\n"
     "Input script: one event a line, '#' starts a comment:\n"
     "  FRAME down KEY     key pressed before frame FRAME is played\n"
@@ -210,6 +213,7 @@ int main(int argc, char** argv)
     std::string out = ".", title_png;
     long seed = 1, max_frames = 1000, level = 0;
     bool at = false;
+    long pace = 0;
     int at_x = 0, at_y = 0;
 
     for (int i = 1; i < argc; i++) {
@@ -239,6 +243,8 @@ int main(int argc, char** argv)
             ;
         else if (a == "--at" && std::sscanf(v, "%d,%d", &at_x, &at_y) == 2)
             at = true;
+        else if (a == "--pace" && parse_long(v, &pace) && (pace == 0 || pace == 1))
+            ;
         else
             usage_error("bad option " + a + " " + v);
     }
@@ -290,6 +296,8 @@ int main(int argc, char** argv)
                     }
                 }
                 frames_run++;
+                if (pace)
+                    SDL_Delay(FRAME_DELAY_MS);
             }
         }
     }

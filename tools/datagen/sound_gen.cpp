@@ -11,10 +11,24 @@
 
 namespace {
 
-// Peak levels: the music sits under the effects, both well below full scale
-// so that the mixer's sum of music and a couple of effects stays clean.
-constexpr double EFFECT_PEAK = 0.70;
-constexpr double MUSIC_PEAK = 0.50;
+// Levels.  SDL_mixer adds the music and every playing effect sample by
+// sample and cuts the sum at full scale, and the game never turns a
+// volume down, so the levels are set here, in the files.  They are
+// balanced by loudness (the RMS over the part that sounds, see
+// the sound data test): each effect about as loud as the music.  And the
+// whole stays under full scale: the music at its loudest, plus the
+// loudest moment of the game (a bubble worn out under the hero plays a
+// pop and two bonus chimes at once), plus one more effect on top.
+constexpr double MUSIC_PEAK = 0.26;
+constexpr double BONUS_PEAK = 0.14;
+constexpr double COLLISION_PEAK = 0.17;
+constexpr double JUMP_PEAK = 0.12;
+constexpr double POP_PEAK = 0.18;
+// How hard each effect's peaks are rounded off (soft_clip) before that.
+constexpr double BONUS_DRIVE = 1.5;
+constexpr double COLLISION_DRIVE = 2.0;
+constexpr double JUMP_DRIVE = 1.0;
+constexpr double POP_DRIVE = 2.0;
 
 // Fixed seeds of the noise used by the effects.
 constexpr uint32_t COLLISION_NOISE_SEED = 0x51A7C0DEu;
@@ -45,7 +59,7 @@ static_assert(sizeof(chime_strokes) / sizeof(chime_strokes[0]) == CHIME_STROKES,
 
 Sound make_bonus()
 {
-    constexpr double LENGTH_S = 0.34, ATTACK_S = 0.002, DECAY_S = 0.075;
+    constexpr double LENGTH_S = 0.34, ATTACK_S = 0.004, DECAY_S = 0.15;
     constexpr double OVERTONE = 2.76, OVERTONE_GAIN = 0.25, OCTAVE_GAIN = 0.3;
     constexpr double STROKE_GAINS[CHIME_STROKES] = {1.0, 0.9, 0.35};
     Sound s(1, seconds_to_frames(LENGTH_S));
@@ -64,31 +78,35 @@ Sound make_bonus()
     return s;
 }
 
-// ---- collision: a soft, dull buzz-thud, restarted on every frame of contact.
+// ---- collision: a short stinging buzz over a knock, restarted in every
+// frame of contact (every 40 ms), so that a long touch rattles.  Its body
+// lies above 300 Hz, where small speakers still play: the knock's pitch
+// falls from 560 to 340 Hz, and the buzz (a rounded square) keeps only its
+// upper harmonics.  It dies within two frames, so that the copies a
+// contact starts hardly pile up.
 
 Sound make_collision()
 {
-    constexpr double LENGTH_S = 0.15, ATTACK_S = 0.012, DECAY_S = 0.05;
-    constexpr double THUD_START_HZ = 170.0, THUD_END_HZ = 70.0;
-    constexpr double BUZZ_HZ = 95.0, BUZZ_WOBBLE_HZ = 30.0, BUZZ_WOBBLE = 0.08;
-    constexpr double BUZZ_GAIN = 0.35, NOISE_GAIN = 0.9, NOISE_CUTOFF_HZ = 500.0;
+    constexpr double LENGTH_S = 0.12, ATTACK_S = 0.003, DECAY_S = 0.028;
+    constexpr double KNOCK_START_HZ = 560.0, KNOCK_END_HZ = 340.0;
+    constexpr double BUZZ_HZ = 155.0, BUZZ_GAIN = 0.9, BUZZ_CUTOFF_HZ = 450.0;
+    constexpr double NOISE_GAIN = 0.5, NOISE_LOW_HZ = 700.0, NOISE_HIGH_HZ = 2600.0;
     Sound s(1, seconds_to_frames(LENGTH_S));
     NoiseGen noise(COLLISION_NOISE_SEED);
-    OnePole noise_lp(NOISE_CUTOFF_HZ), noise_lp2(NOISE_CUTOFF_HZ), buzz_lp(NOISE_CUTOFF_HZ);
-    double thud_phase = 0.0, buzz_phase = 0.0;
+    OnePole noise_lp(NOISE_HIGH_HZ);
+    HighPass noise_hp(NOISE_LOW_HZ), buzz_hp(BUZZ_CUTOFF_HZ), buzz_hp2(BUZZ_CUTOFF_HZ);
+    double knock_phase = 0.0, buzz_phase = 0.0;
     for (size_t i = 0; i < s.frames(); i++) {
         const double t = double(i) / SOUND_RATE;
-        const double sweep = THUD_START_HZ * std::pow(THUD_END_HZ / THUD_START_HZ, t / LENGTH_S);
-        thud_phase += sweep / SOUND_RATE;
-        buzz_phase += BUZZ_HZ * (1.0 + BUZZ_WOBBLE * table_sin(BUZZ_WOBBLE_HZ * t)) / SOUND_RATE;
-        // a rounded square wave, low-passed: the "zap" without the edge
+        knock_phase += KNOCK_START_HZ * std::pow(KNOCK_END_HZ / KNOCK_START_HZ, t / LENGTH_S) / SOUND_RATE;
+        buzz_phase += BUZZ_HZ / SOUND_RATE;
         const double square = std::tanh(4.0 * table_sin(buzz_phase));
-        const double v = table_sin(thud_phase)
-                         + BUZZ_GAIN * buzz_lp.step(square)
-                         + NOISE_GAIN * noise_lp2.step(noise_lp.step(noise.next()));
+        const double v = table_sin(knock_phase)
+                         + BUZZ_GAIN * buzz_hp2.step(buzz_hp.step(square))
+                         + NOISE_GAIN * noise_hp.step(noise_lp.step(noise.next()));
         s.ch[0][i] = pluck_env(t, ATTACK_S, DECAY_S) * v;
     }
-    fade_edges(s, 0.003, 0.03);
+    fade_edges(s, 0.002, 0.03);
     return s;
 }
 
@@ -132,7 +150,7 @@ static_assert(sizeof(pop_chirps) / sizeof(pop_chirps[0]) == POP_CHIRPS, "pop tab
 
 Sound make_pop()
 {
-    constexpr double LENGTH_S = 0.12, ATTACK_S = 0.0015, CHIRP_TAU_S = 0.014;
+    constexpr double LENGTH_S = 0.12, ATTACK_S = 0.0015, CHIRP_TAU_S = 0.025;
     constexpr double CLICK_S = 0.006, CLICK_GAIN = 0.35, CLICK_CUTOFF_HZ = 3000.0;
     Sound s(1, seconds_to_frames(LENGTH_S));
     for (const PopChirp& c : pop_chirps) {
@@ -158,8 +176,9 @@ Sound make_pop()
     return s;
 }
 
-void finish_and_save(const std::string& path, Sound s, double peak)
+void finish_and_save(const std::string& path, Sound s, double drive, double peak)
 {
+    soft_clip(s, drive);
     remove_dc(s);
     fade_edges(s, 0.0005, 0.0005); // the DC step must not leave the edges off zero
     normalise(s, peak);
@@ -170,10 +189,10 @@ void finish_and_save(const std::string& path, Sound s, double peak)
 
 void gen_sounds(const std::string& outdir)
 {
-    finish_and_save(outdir + "/bonus.wav", make_bonus(), EFFECT_PEAK);
-    finish_and_save(outdir + "/collision.wav", make_collision(), EFFECT_PEAK);
-    finish_and_save(outdir + "/jump.wav", make_jump(), EFFECT_PEAK);
-    finish_and_save(outdir + "/pop.wav", make_pop(), EFFECT_PEAK);
+    finish_and_save(outdir + "/bonus.wav", make_bonus(), BONUS_DRIVE, BONUS_PEAK);
+    finish_and_save(outdir + "/collision.wav", make_collision(), COLLISION_DRIVE, COLLISION_PEAK);
+    finish_and_save(outdir + "/jump.wav", make_jump(), JUMP_DRIVE, JUMP_PEAK);
+    finish_and_save(outdir + "/pop.wav", make_pop(), POP_DRIVE, POP_PEAK);
 
     Sound music = compose_music();
     remove_dc(music); // a constant shift keeps the loop seamless

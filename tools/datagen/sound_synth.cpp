@@ -104,6 +104,15 @@ void normalise(Sound& s, double peak)
             v *= gain;
 }
 
+void soft_clip(Sound& s, double drive)
+{
+    normalise(s, 1.0);
+    const double top = std::tanh(drive);
+    for (auto& c : s.ch)
+        for (double& v : c)
+            v = std::tanh(drive * v) / top;
+}
+
 std::vector<uint8_t> wav_bytes(const Sound& s)
 {
     const uint32_t channels = uint32_t(s.channels());

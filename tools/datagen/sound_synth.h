@@ -56,6 +56,17 @@ void remove_dc(Sound& s);
 double peak_of(const Sound& s);
 // Scales so that the largest absolute sample becomes `peak` (0 < peak < 1).
 void normalise(Sound& s, double peak);
+// Rounds off the loudest swings: scales the peak to 1, then bends every
+// sample along tanh(drive * v) / tanh(drive).  The peaks come down against
+// the body of the sound, so it is as loud at a lower peak (drive 1 to 3:
+// a little to a lot; the larger, the more it growls).
+void soft_clip(Sound& s, double drive);
+// One-pole high-pass (what the low-pass takes away), cut-off in Hz.
+struct HighPass {
+    OnePole lp;
+    explicit HighPass(double cutoff_hz) : lp(cutoff_hz) {}
+    double step(double x) { return x - lp.step(x); }
+};
 
 // Little-endian RIFF WAVE, PCM 16-bit at SOUND_RATE.
 std::vector<uint8_t> wav_bytes(const Sound& s);
