@@ -15,7 +15,7 @@
 #include <cstdint>
 
 // Limits of a WAV file the game plays.
-constexpr size_t WAV_MAX_BYTES = 32u << 20; // the music is under 3 MB
+constexpr size_t WAV_MAX_BYTES = 32u << 20; // the music is under 12 MB
 constexpr int WAV_MIN_RATE = 4000;         // Hz
 constexpr int WAV_MAX_RATE = 96000;        // Hz
 constexpr int WAV_MAX_CHANNELS = 2;

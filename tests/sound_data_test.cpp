@@ -439,8 +439,8 @@ TEST_F(SoundData, MusicLoopsWithoutASeam)
 {
     const Wav w = load(MUSIC);
     ASSERT_EQ(w.error, "");
-    EXPECT_GE(w.seconds(), 30.0);
-    EXPECT_LT(w.file_bytes, size_t(3) << 20);
+    EXPECT_GE(w.seconds(), 120.0) << "the loop repeats too soon";
+    EXPECT_LT(w.file_bytes, size_t(12) << 20);
     EXPECT_GT(peak(w), FULL_SCALE / 5) << "too quiet";
     for (size_t c = 0; c < w.ch.size(); c++) {
         SCOPED_TRACE("channel " + std::to_string(c));

@@ -1,18 +1,23 @@
 // sound_music.cpp -- the looping underwater music, written as note tables.
 //
-// The piece is 16 bars of 4/4 at 120 beats a minute (32 seconds) in
-// D minor: a slow pad on the chord of each bar, a plucked bass, a soft
-// bell arpeggio from bar 5 on, and a flute-like melody, with a ping-pong
-// echo on the melody and the bells and a faint swell of sea noise.
+// The piece is 64 bars of 4/4 at 120 beats a minute (128 seconds) in
+// D minor, built from four-bar phrases: a slow pad on the chord of each
+// bar, a bass, bells arpeggiating the pad an octave up, and a flute-like
+// melody, with a ping-pong echo on the melody and the bells and a faint
+// swell of sea noise.  Its sections: the theme (the bells join on its
+// second phrase); a deeper part with a lower tune and a busier bass; a
+// bridge in F major with long notes over a held bass; the theme again,
+// fuller, whose last bar leads back to the first.
 //
 // Everything is rendered into a circular buffer exactly one loop long:
 // a note, release or echo that runs past the end wraps round to the
 // start, and the filters run round the loop until they settle, so the
 // last sample flows into the first as any two neighbours do.
 //
-// To change the tune, edit the tables below: `bars` (chord and bass of
-// each bar, and whether the bells play), `bass_pattern`, `arp_pattern`
-// and `melody` (bar, eighth within the bar, length in eighths, note).
+// To change the tune, edit the tables below: `chords`, `phrases` (the
+// chord of each bar), `melody` (phrase, bar, eighth within the bar,
+// length in eighths, note), the bass and bell patterns, and `song`, the
+// order the phrases play in and how each is accompanied.
 #include "sound_synth.h"
 
 #include <algorithm>
@@ -20,95 +25,194 @@
 
 namespace {
 
-constexpr int BARS = 16;
+constexpr int BARS_PER_PHRASE = 4;
 constexpr int STEPS_PER_BAR = 8; // eighth notes
 constexpr double BEATS_PER_MINUTE = 120.0;
 constexpr double STEP_S = 60.0 / BEATS_PER_MINUTE / 2.0;
-constexpr double LOOP_S = BARS * STEPS_PER_BAR * STEP_S;
 constexpr int PAD_VOICES = 4;
 
 // Note numbers (MIDI: 60 is middle C) of the notes the tables use.
 enum Note : int {
     A1 = 33, Bb1 = 34, C2 = 36, D2 = 38, F2 = 41, G2 = 43,
     D3 = 50, E3 = 52, F3 = 53, G3 = 55, A3 = 57, Bb3 = 58,
-    C4 = 60, D4 = 62, E4 = 64, F4 = 65, G4 = 67, A4 = 69, Bb4 = 70,
-    C5 = 72, D5 = 74, E5 = 76, F5 = 77, G5 = 79, A5 = 81,
+    C4 = 60, Cs4 = 61, D4 = 62, E4 = 64, F4 = 65, G4 = 67, A4 = 69, Bb4 = 70,
+    C5 = 72, Cs5 = 73, D5 = 74, E5 = 76, F5 = 77, G5 = 79, A5 = 81,
 };
 
-// One bar: the bass root, the four pad notes, and whether the bells play.
-struct Bar {
+// A chord: the bass root and the four pad notes.
+struct Chord {
     int bass;
     int pad[PAD_VOICES];
-    bool bells;
 };
-constexpr Bar bars[BARS] = {
-    // first phrase: Dm9  Bbmaj9  Fmaj7  Cadd9
-    {D2, {F3, A3, C4, E4}, false},
-    {Bb1, {D3, F3, A3, C4}, false},
-    {F2, {F3, A3, C4, E4}, false},
-    {C2, {E3, G3, C4, D4}, false},
-    // the same, bells join
-    {D2, {F3, A3, C4, E4}, true},
-    {Bb1, {D3, F3, A3, C4}, true},
-    {F2, {F3, A3, C4, E4}, true},
-    {C2, {E3, G3, C4, D4}, true},
-    // middle: Gm9  Dm/F  Bbmaj9  A7sus4
-    {G2, {F3, A3, Bb3, D4}, true},
-    {F2, {F3, A3, D4, E4}, true},
-    {Bb1, {D3, F3, A3, C4}, true},
-    {A1, {D3, G3, A3, E4}, true},
-    // last phrase, leading back to the first bar
-    {D2, {F3, A3, C4, E4}, true},
-    {Bb1, {D3, F3, A3, C4}, true},
-    {F2, {F3, A3, C4, E4}, true},
-    {C2, {E3, G3, C4, D4}, true},
+enum ChordName : int { DM9, DM7, DM_F, BBMAJ9, BBMAJ7, FMAJ7, CADD9, GM9, GM7, A7SUS4, A7, NB_CHORDS };
+constexpr Chord chords[] = {
+    {D2, {F3, A3, C4, E4}},   // Dm9
+    {D2, {D3, F3, A3, C4}},   // Dm7
+    {F2, {F3, A3, D4, E4}},   // Dm/F
+    {Bb1, {D3, F3, A3, C4}},  // Bbmaj9
+    {Bb1, {D3, F3, A3, D4}},  // Bbmaj7
+    {F2, {F3, A3, C4, E4}},   // Fmaj7
+    {C2, {E3, G3, C4, D4}},   // Cadd9
+    {G2, {F3, A3, Bb3, D4}},  // Gm9
+    {G2, {F3, Bb3, D4, G4}},  // Gm7
+    {A1, {D3, G3, A3, E4}},   // A7sus4
+    {A1, {E3, G3, Cs4, E4}},  // A7
 };
-static_assert(sizeof(bars) / sizeof(bars[0]) == BARS, "one row per bar");
+static_assert(sizeof(chords) / sizeof(chords[0]) == NB_CHORDS, "one row per chord name");
 
-// A bass note of every bar: eighth it starts on, length in eighths,
-// semitones above the bar's root.
+// The phrases, four bars each, by the chord of each bar.
+enum PhraseName : int {
+    THEME_OPEN, THEME_ANSWER, THEME_MIDDLE, THEME_CLOSE,
+    DEEP_1, DEEP_2, DEEP_3, DEEP_4,
+    BRIDGE_1, BRIDGE_2, BRIDGE_3, BRIDGE_4,
+    NB_PHRASES
+};
+constexpr int phrases[][BARS_PER_PHRASE] = {
+    {DM9, BBMAJ9, FMAJ7, CADD9},
+    {DM9, BBMAJ9, FMAJ7, CADD9},
+    {GM9, DM_F, BBMAJ9, A7SUS4},
+    {DM9, BBMAJ9, FMAJ7, CADD9},
+    {DM9, GM9, BBMAJ9, A7SUS4},
+    {DM9, GM9, BBMAJ9, A7},
+    {DM9, GM9, BBMAJ9, A7SUS4},
+    {DM9, GM9, BBMAJ9, CADD9}, // C, leading to the bridge's F
+    {FMAJ7, CADD9, DM7, BBMAJ7},
+    {FMAJ7, CADD9, GM7, A7},
+    {DM9, BBMAJ9, GM9, A7SUS4},
+    {FMAJ7, CADD9, BBMAJ9, A7}, // A7, leading home to D minor
+};
+static_assert(sizeof(phrases) / sizeof(phrases[0]) == NB_PHRASES, "one row per phrase name");
+
+// Bass patterns: the notes of one bar, each the eighth it starts on, its
+// length in eighths (0: no more notes) and semitones above the root.
 struct BassHit {
     int step, length, interval;
 };
-constexpr int BASS_HITS = 3;
-constexpr BassHit bass_pattern[BASS_HITS] = {
-    {0, 3, 0},
-    {3, 3, 7},
-    {6, 2, 12},
+constexpr int BASS_HITS = 5;
+enum BassName : int { BASS_PLUCK, BASS_DRIVE, BASS_HELD, NB_BASSES };
+constexpr BassHit bass_patterns[][BASS_HITS] = {
+    {{0, 3, 0}, {3, 3, 7}, {6, 2, 12}, {0, 0, 0}, {0, 0, 0}},  // root, fifth, octave
+    {{0, 2, 0}, {2, 1, 12}, {3, 2, 7}, {5, 1, 12}, {6, 2, 7}}, // busier, the same notes
+    {{0, 8, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},   // the root, held
 };
+static_assert(sizeof(bass_patterns) / sizeof(bass_patterns[0]) == NB_BASSES, "one row per bass name");
 
-// Bells: for each eighth of a bar, which pad note sounds an octave up.
+// Bell patterns: for each eighth of a bar, which pad note sounds an
+// octave up (REST: none).
 constexpr int ARP_OCTAVE = 12;
-constexpr int arp_pattern[STEPS_PER_BAR] = {0, 1, 2, 3, 2, 1, 3, 2};
-
-// One melody note: bar, eighth within the bar, length in eighths, note.
-struct MelodyNote {
-    int bar, step, length, note;
+constexpr int REST = -1;
+enum BellName : int { NO_BELLS = -1, BELLS_RIPPLE, BELLS_SPARSE, BELLS_CROSS, NB_BELLS };
+constexpr int bell_patterns[][STEPS_PER_BAR] = {
+    {0, 1, 2, 3, 2, 1, 3, 2},
+    {0, REST, 2, REST, 3, REST, 1, REST},
+    {0, 2, 1, 3, 0, 2, 3, 1},
 };
-constexpr int MELODY_NOTES = 61;
+static_assert(sizeof(bell_patterns) / sizeof(bell_patterns[0]) == NB_BELLS, "one row per bell name");
+
+// One melody note: phrase, bar within it, eighth within the bar, length in
+// eighths, note.
+struct MelodyNote {
+    int phrase, bar, step, length, note;
+};
+constexpr int MELODY_NOTES = 148;
 constexpr MelodyNote melody[] = {
-    {0, 0, 2, A4}, {0, 2, 2, D5}, {0, 4, 3, E5}, {0, 7, 1, F5},
-    {1, 0, 3, D5}, {1, 3, 1, C5}, {1, 4, 4, A4},
-    {2, 0, 2, C5}, {2, 2, 1, A4}, {2, 3, 1, G4}, {2, 4, 2, A4}, {2, 6, 2, C5},
-    {3, 0, 2, G4}, {3, 2, 2, C5}, {3, 4, 4, D5},
+    {THEME_OPEN, 0, 0, 2, A4}, {THEME_OPEN, 0, 2, 2, D5}, {THEME_OPEN, 0, 4, 3, E5}, {THEME_OPEN, 0, 7, 1, F5},
+    {THEME_OPEN, 1, 0, 3, D5}, {THEME_OPEN, 1, 3, 1, C5}, {THEME_OPEN, 1, 4, 4, A4},
+    {THEME_OPEN, 2, 0, 2, C5}, {THEME_OPEN, 2, 2, 1, A4}, {THEME_OPEN, 2, 3, 1, G4}, {THEME_OPEN, 2, 4, 2, A4},
+    {THEME_OPEN, 2, 6, 2, C5},
+    {THEME_OPEN, 3, 0, 2, G4}, {THEME_OPEN, 3, 2, 2, C5}, {THEME_OPEN, 3, 4, 4, D5},
 
-    {4, 0, 2, A4}, {4, 2, 2, D5}, {4, 4, 2, E5}, {4, 6, 1, F5}, {4, 7, 1, E5},
-    {5, 0, 3, D5}, {5, 3, 1, C5}, {5, 4, 2, D5}, {5, 6, 2, F5},
-    {6, 0, 3, A5}, {6, 3, 1, G5}, {6, 4, 2, F5}, {6, 6, 1, E5}, {6, 7, 1, C5},
-    {7, 0, 2, E5}, {7, 2, 1, D5}, {7, 3, 1, C5}, {7, 4, 4, D5},
+    {THEME_ANSWER, 0, 0, 2, A4}, {THEME_ANSWER, 0, 2, 2, D5}, {THEME_ANSWER, 0, 4, 2, E5},
+    {THEME_ANSWER, 0, 6, 1, F5}, {THEME_ANSWER, 0, 7, 1, E5},
+    {THEME_ANSWER, 1, 0, 3, D5}, {THEME_ANSWER, 1, 3, 1, C5}, {THEME_ANSWER, 1, 4, 2, D5}, {THEME_ANSWER, 1, 6, 2, F5},
+    {THEME_ANSWER, 2, 0, 3, A5}, {THEME_ANSWER, 2, 3, 1, G5}, {THEME_ANSWER, 2, 4, 2, F5},
+    {THEME_ANSWER, 2, 6, 1, E5}, {THEME_ANSWER, 2, 7, 1, C5},
+    {THEME_ANSWER, 3, 0, 2, E5}, {THEME_ANSWER, 3, 2, 1, D5}, {THEME_ANSWER, 3, 3, 1, C5}, {THEME_ANSWER, 3, 4, 4, D5},
 
-    {8, 0, 2, Bb4}, {8, 2, 2, D5}, {8, 4, 3, F5}, {8, 7, 1, G5},
-    {9, 0, 4, A5}, {9, 4, 2, F5}, {9, 6, 2, D5},
-    {10, 0, 2, F5}, {10, 2, 2, D5}, {10, 4, 2, C5}, {10, 6, 2, A4},
-    {11, 0, 3, D5}, {11, 3, 5, E5},
+    {THEME_MIDDLE, 0, 0, 2, Bb4}, {THEME_MIDDLE, 0, 2, 2, D5}, {THEME_MIDDLE, 0, 4, 3, F5}, {THEME_MIDDLE, 0, 7, 1, G5},
+    {THEME_MIDDLE, 1, 0, 4, A5}, {THEME_MIDDLE, 1, 4, 2, F5}, {THEME_MIDDLE, 1, 6, 2, D5},
+    {THEME_MIDDLE, 2, 0, 2, F5}, {THEME_MIDDLE, 2, 2, 2, D5}, {THEME_MIDDLE, 2, 4, 2, C5}, {THEME_MIDDLE, 2, 6, 2, A4},
+    {THEME_MIDDLE, 3, 0, 3, D5}, {THEME_MIDDLE, 3, 3, 5, E5},
 
-    {12, 0, 2, A4}, {12, 2, 2, D5}, {12, 4, 3, E5}, {12, 7, 1, F5},
-    {13, 0, 3, D5}, {13, 3, 1, C5}, {13, 4, 4, A4},
-    {14, 0, 2, C5}, {14, 2, 2, F5}, {14, 4, 2, E5}, {14, 6, 2, C5},
-    {15, 0, 3, D5}, {15, 3, 1, E5}, {15, 4, 3, C5},
-    {15, 7, 1, F4}, // a quiet pick-up into the loop's first note
+    {THEME_CLOSE, 0, 0, 2, A4}, {THEME_CLOSE, 0, 2, 2, D5}, {THEME_CLOSE, 0, 4, 3, E5}, {THEME_CLOSE, 0, 7, 1, F5},
+    {THEME_CLOSE, 1, 0, 3, D5}, {THEME_CLOSE, 1, 3, 1, C5}, {THEME_CLOSE, 1, 4, 4, A4},
+    {THEME_CLOSE, 2, 0, 2, C5}, {THEME_CLOSE, 2, 2, 2, F5}, {THEME_CLOSE, 2, 4, 2, E5}, {THEME_CLOSE, 2, 6, 2, C5},
+    {THEME_CLOSE, 3, 0, 3, D5}, {THEME_CLOSE, 3, 3, 1, E5}, {THEME_CLOSE, 3, 4, 3, C5},
+    {THEME_CLOSE, 3, 7, 1, F4}, // a quiet pick-up into the next phrase's first note
+
+    {DEEP_1, 0, 0, 3, F4}, {DEEP_1, 0, 3, 1, E4}, {DEEP_1, 0, 4, 2, D4}, {DEEP_1, 0, 6, 2, A4},
+    {DEEP_1, 1, 0, 4, Bb4}, {DEEP_1, 1, 4, 2, A4}, {DEEP_1, 1, 6, 2, G4},
+    {DEEP_1, 2, 0, 3, F4}, {DEEP_1, 2, 3, 1, G4}, {DEEP_1, 2, 4, 4, A4},
+    {DEEP_1, 3, 0, 2, G4}, {DEEP_1, 3, 2, 2, E4}, {DEEP_1, 3, 4, 4, D4},
+
+    {DEEP_2, 0, 0, 3, F4}, {DEEP_2, 0, 3, 1, G4}, {DEEP_2, 0, 4, 2, A4}, {DEEP_2, 0, 6, 2, D5},
+    {DEEP_2, 1, 0, 3, D5}, {DEEP_2, 1, 3, 1, C5}, {DEEP_2, 1, 4, 2, Bb4}, {DEEP_2, 1, 6, 2, A4},
+    {DEEP_2, 2, 0, 2, G4}, {DEEP_2, 2, 2, 2, A4}, {DEEP_2, 2, 4, 4, F4},
+    {DEEP_2, 3, 0, 2, A4}, {DEEP_2, 3, 2, 2, G4}, {DEEP_2, 3, 4, 2, E4}, {DEEP_2, 3, 6, 2, Cs5},
+
+    {DEEP_3, 0, 0, 4, D5}, {DEEP_3, 0, 4, 2, F5}, {DEEP_3, 0, 6, 2, E5},
+    {DEEP_3, 1, 0, 3, D5}, {DEEP_3, 1, 3, 1, Bb4}, {DEEP_3, 1, 4, 4, G4},
+    {DEEP_3, 2, 0, 2, F4}, {DEEP_3, 2, 2, 2, Bb4}, {DEEP_3, 2, 4, 2, D5}, {DEEP_3, 2, 6, 2, C5},
+    {DEEP_3, 3, 0, 4, A4}, {DEEP_3, 3, 4, 4, E5},
+
+    {DEEP_4, 0, 0, 2, F5}, {DEEP_4, 0, 2, 2, E5}, {DEEP_4, 0, 4, 2, D5}, {DEEP_4, 0, 6, 2, A4},
+    {DEEP_4, 1, 0, 3, Bb4}, {DEEP_4, 1, 3, 1, A4}, {DEEP_4, 1, 4, 4, G4},
+    {DEEP_4, 2, 0, 3, F4}, {DEEP_4, 2, 3, 1, G4}, {DEEP_4, 2, 4, 4, A4},
+    {DEEP_4, 3, 0, 2, G4}, {DEEP_4, 3, 2, 2, E4}, {DEEP_4, 3, 4, 4, C5},
+
+    {BRIDGE_1, 0, 0, 4, C5}, {BRIDGE_1, 0, 4, 4, A4},
+    {BRIDGE_1, 1, 0, 6, D5}, {BRIDGE_1, 1, 6, 2, E5},
+    {BRIDGE_1, 2, 0, 4, F5}, {BRIDGE_1, 2, 4, 4, E5},
+    {BRIDGE_1, 3, 0, 8, D5},
+
+    {BRIDGE_2, 0, 0, 2, C5}, {BRIDGE_2, 0, 2, 2, F5}, {BRIDGE_2, 0, 4, 4, A5},
+    {BRIDGE_2, 1, 0, 4, G5}, {BRIDGE_2, 1, 4, 4, E5},
+    {BRIDGE_2, 2, 0, 4, F5}, {BRIDGE_2, 2, 4, 2, D5}, {BRIDGE_2, 2, 6, 2, Bb4},
+    {BRIDGE_2, 3, 0, 4, Cs5}, {BRIDGE_2, 3, 4, 4, E5},
+
+    {BRIDGE_3, 0, 0, 4, D5}, {BRIDGE_3, 0, 4, 4, A4},
+    {BRIDGE_3, 1, 0, 4, F4}, {BRIDGE_3, 1, 4, 4, D5},
+    {BRIDGE_3, 2, 0, 3, Bb4}, {BRIDGE_3, 2, 3, 1, A4}, {BRIDGE_3, 2, 4, 4, G4},
+    {BRIDGE_3, 3, 0, 8, A4},
+
+    {BRIDGE_4, 0, 0, 4, C5}, {BRIDGE_4, 0, 4, 4, F5},
+    {BRIDGE_4, 1, 0, 4, E5}, {BRIDGE_4, 1, 4, 4, G5},
+    {BRIDGE_4, 2, 0, 4, F5}, {BRIDGE_4, 2, 4, 2, D5}, {BRIDGE_4, 2, 6, 2, C5},
+    {BRIDGE_4, 3, 0, 4, Cs5}, {BRIDGE_4, 3, 4, 4, E5},
 };
 static_assert(sizeof(melody) / sizeof(melody[0]) == MELODY_NOTES, "melody table");
+
+// The song: the phrases in the order they play, each with its bass and
+// bells.  After the last, the loop starts again with the first.
+struct SongPart {
+    int phrase, bass, bells;
+};
+constexpr int SONG_PARTS = 16;
+constexpr SongPart song[] = {
+    // the theme; the bells join on its second phrase
+    {THEME_OPEN, BASS_PLUCK, NO_BELLS},
+    {THEME_ANSWER, BASS_PLUCK, BELLS_RIPPLE},
+    {THEME_MIDDLE, BASS_PLUCK, BELLS_RIPPLE},
+    {THEME_CLOSE, BASS_PLUCK, BELLS_RIPPLE},
+    // deeper water: a lower tune over a busier bass
+    {DEEP_1, BASS_DRIVE, BELLS_SPARSE},
+    {DEEP_2, BASS_DRIVE, BELLS_SPARSE},
+    {DEEP_3, BASS_DRIVE, BELLS_CROSS},
+    {DEEP_4, BASS_PLUCK, BELLS_CROSS},
+    // the bridge: long notes over a held bass, the bells back halfway
+    {BRIDGE_1, BASS_HELD, NO_BELLS},
+    {BRIDGE_2, BASS_HELD, NO_BELLS},
+    {BRIDGE_3, BASS_PLUCK, BELLS_SPARSE},
+    {BRIDGE_4, BASS_PLUCK, BELLS_RIPPLE},
+    // the theme again, fuller, leading back to the start
+    {THEME_OPEN, BASS_DRIVE, BELLS_CROSS},
+    {THEME_ANSWER, BASS_PLUCK, BELLS_RIPPLE},
+    {THEME_MIDDLE, BASS_DRIVE, BELLS_CROSS},
+    {THEME_CLOSE, BASS_PLUCK, BELLS_RIPPLE},
+};
+static_assert(sizeof(song) / sizeof(song[0]) == SONG_PARTS, "song table");
+constexpr int BARS = SONG_PARTS * BARS_PER_PHRASE;
+constexpr double LOOP_S = BARS * STEPS_PER_BAR * STEP_S;
 
 // Mix levels of the parts.
 constexpr double PAD_GAIN = 0.10;
@@ -243,19 +347,28 @@ void play_score(Loop& loop)
 {
     constexpr double LEGATO = 0.92; // share of its length a note is held
     const double bar_s = STEPS_PER_BAR * STEP_S;
-    for (int b = 0; b < BARS; b++) {
-        const Bar& bar = bars[b];
-        for (int v = 0; v < PAD_VOICES; v++)
-            play_pad(loop, step_time(b, 0), bar_s, bar.pad[v]);
-        for (const BassHit& hit : bass_pattern)
-            play_bass(loop, step_time(b, hit.step), hit.length * STEP_S * LEGATO, bar.bass + hit.interval);
-        if (bar.bells)
-            for (int s = 0; s < STEPS_PER_BAR; s++)
-                play_bell(loop, step_time(b, s), bar.pad[arp_pattern[s]] + ARP_OCTAVE,
-                          s % 2 ? 0.7 : 0.3);
+    for (int p = 0; p < SONG_PARTS; p++) {
+        const SongPart& part = song[p];
+        const int first_bar = p * BARS_PER_PHRASE;
+        for (int pb = 0; pb < BARS_PER_PHRASE; pb++) {
+            const int b = first_bar + pb;
+            const Chord& chord = chords[phrases[part.phrase][pb]];
+            for (int v = 0; v < PAD_VOICES; v++)
+                play_pad(loop, step_time(b, 0), bar_s, chord.pad[v]);
+            for (const BassHit& hit : bass_patterns[part.bass])
+                if (hit.length > 0)
+                    play_bass(loop, step_time(b, hit.step), hit.length * STEP_S * LEGATO, chord.bass + hit.interval);
+            if (part.bells != NO_BELLS)
+                for (int s = 0; s < STEPS_PER_BAR; s++) {
+                    const int voice = bell_patterns[part.bells][s];
+                    if (voice != REST)
+                        play_bell(loop, step_time(b, s), chord.pad[voice] + ARP_OCTAVE, s % 2 ? 0.7 : 0.3);
+                }
+        }
+        for (const MelodyNote& n : melody)
+            if (n.phrase == part.phrase)
+                play_melody(loop, step_time(first_bar + n.bar, n.step), n.length * STEP_S * LEGATO, n.note);
     }
-    for (const MelodyNote& n : melody)
-        play_melody(loop, step_time(n.bar, n.step), n.length * STEP_S * LEGATO, n.note);
 }
 
 // Ping-pong echo of the send: the first repeat on the left, the next on the
@@ -281,10 +394,11 @@ void add_echo(Loop& loop)
     }
 }
 
-// Faint sea noise, low-passed, swelling four times per loop (every 8 s).
+// Faint sea noise, low-passed, swelling every 8 s.
 void add_sea(Loop& loop)
 {
-    constexpr double CUTOFF_HZ = 350.0, SWELLS_PER_LOOP = 4.0;
+    constexpr double CUTOFF_HZ = 350.0, SWELL_S = 8.0, SWELLS_PER_LOOP = LOOP_S / SWELL_S;
+    static_assert(BARS * STEPS_PER_BAR % 16 == 0, "a whole number of swells in the loop");
     constexpr double FILTER_MAKEUP = 8.0; // the two filters leave little of the noise
     constexpr uint32_t seeds[2] = {0x5EA5EA01u, 0x5EA5EA02u};
     const size_t n = loop.frames();
