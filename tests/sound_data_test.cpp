@@ -398,7 +398,9 @@ TEST_F(SoundData, EffectsOverTheMusicNeverClip)
     // Any moment of the game together with any one more effect, over the
     // music, at the worst: each one's furthest swing lined up, in the same
     // direction, on the music's furthest swing.  The mixer must cut nothing.
-    // (Two of the hero's own moments never meet: one bubble carries him.)
+    // (Two of the hero's own moments never start together: one bubble
+    // carries him, and he lands again before the next; the recording of a
+    // whole game, see the README, hears how their tails overlap.)
     const Wav music = load(MUSIC);
     const Effects fx{load("bonus.wav"), load("collision.wav"), load("jump.wav"), load("pop.wav")};
     for (const Wav* w : {&music, &fx.bonus, &fx.collision, &fx.jump, &fx.pop})
