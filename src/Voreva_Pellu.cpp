@@ -307,32 +307,51 @@ bool game_running()
     return exit_game != 1 && flag_gameover != 1;
 }
 
-void play_games(void (*after_frame)(long frame))
+long play_games(const sPlayHooks& hooks)
 {
     long frame = 0; // frames of play, counted across levels and games
     while (exit_game != 1) {
+        if (hooks.before_title && !hooks.before_title())
+            return frame;
         title_screen();
+        if (hooks.after_title)
+            hooks.after_title();
         if (exit_game == 1) // quit at the title: no game starts
             break;
         new_game();
+        if (hooks.after_new_game)
+            hooks.after_new_game();
         while (game_running()) {
             init_level();
+            if (hooks.after_init_level)
+                hooks.after_init_level(frame);
             while (level_running()) {
+                if (hooks.before_frame && !hooks.before_frame(frame))
+                    return frame;
                 if (level_tick()) {
-                    if (after_frame)
-                        after_frame(frame);
+                    if (hooks.after_frame)
+                        hooks.after_frame(frame);
                     frame++;
                 }
-                SDL_Delay(FRAME_DELAY_MS);
+                if (hooks.frame_delay_ms > 0)
+                    SDL_Delay(Uint32(hooks.frame_delay_ms));
             }
         }
     }
+    return frame;
+}
+
+void format_final_line(char* line, size_t size, long frames)
+{
+    std::snprintf(line, size, "frames=%ld level=%u lives=%d score=%u pearls=%u hero=%d,%d", frames,
+                  unsigned(num_map), int(lives), unsigned(score), unsigned(game_pearls()), fix_px(player_x),
+                  fix_px(player_y));
 }
 
 void run_game(unsigned seed)
 {
     flag_manners = 1; // the desktop program: pause, mute, full screen, its window's name
     game_startup(seed);
-    play_games(nullptr);
+    play_games(sPlayHooks());
     std::exit(0);
 }

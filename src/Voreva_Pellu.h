@@ -10,6 +10,7 @@
 #pragma once
 
 #include <SDL_mixer.h>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int FRAME_DELAY_MS = 40;
@@ -42,10 +43,26 @@ bool level_tick();
 bool level_running();
 // True while the game loop goes on (a game is in progress).
 bool game_running();
-// The title, game, level and frame loops with the 40 ms sleep, until the
-// player quits; after_frame (if any) is called with the number of each
-// frame of play once it is shown, counted across levels and games.
-void play_games(void (*after_frame)(long frame));
+// What a caller adds to the title, game, level and frame loops: the game
+// itself adds nothing; the runner, the autoplayer and the browser page
+// feed keys, watch or stop through these.  Any hook may be null.  Frames
+// count the frames of play from 0, across levels and games.
+struct sPlayHooks {
+    bool (*before_title)() = nullptr;          // false: the run ends instead of showing the title
+    void (*after_title)() = nullptr;           // the title screen was left (exit_game set on a quit)
+    void (*after_new_game)() = nullptr;        // a game is set up, its first level not yet
+    void (*after_init_level)(long frame) = nullptr; // an attempt at a level is set up
+    bool (*before_frame)(long frame) = nullptr; // false: the run ends before this frame
+    void (*after_frame)(long frame) = nullptr;  // this frame of play was made and shown
+    int frame_delay_ms = FRAME_DELAY_MS;        // the sleep after each turn of the level loop (ms)
+};
+// The title, game, level and frame loops, until the player quits or a
+// hook ends the run; gives the number of frames of play made.
+long play_games(const sPlayHooks& hooks);
+// The last line of a headless run, for the runner and the autoplayer:
+// "frames=N level=L lives=L score=S pearls=P hero=X,Y".
+constexpr size_t FINAL_LINE_SIZE = 160;
+void format_final_line(char* line, size_t size, long frames);
 // The whole program, with the desktop's manners (desktop.h): start-up,
 // then play_games; exits with status 0.
 void run_game(unsigned seed);

@@ -103,15 +103,6 @@ SDLKey direction_key(uint32_t dir)
     return dir == CTRL_LEFT ? SDLK_LEFT : SDLK_RIGHT;
 }
 
-void make_key_event(SDL_Event& event, decltype(SDL_Event::type) type, SDLKey key)
-{
-    event = SDL_Event();
-    event.type = type;
-    event.key.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-}
-
 // One source now points dir (0, CTRL_LEFT or CTRL_RIGHT): the key events
 // for what the pad as a whole holds anew.  Releases come before presses.
 void pad_direction(SDL_Event& event, PadSource source, uint32_t dir)
@@ -175,6 +166,22 @@ void pad_button(SDL_Event& event, Uint8 button, bool down)
 }
 
 } // namespace
+
+void make_key_event(SDL_Event& event, decltype(SDL_Event::type) type, SDLKey key)
+{
+    event = SDL_Event();
+    event.type = type;
+    event.key.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+}
+
+void push_key_event(decltype(SDL_Event::type) type, SDLKey key)
+{
+    SDL_Event event;
+    make_key_event(event, type, key);
+    SDL_PushEvent(&event);
+}
 
 bool take_pending_key(SDL_Event& event)
 {

@@ -28,6 +28,12 @@ void process_controls();
 void process_key_down(int key);
 void process_key_up(int key);
 
+// A key event as the keyboard sends it; type is SDL_KEYDOWN or SDL_KEYUP.
+void make_key_event(SDL_Event& event, decltype(SDL_Event::type) type, SDLKey key);
+// Puts that key event on SDL's queue: how the replays, the autoplayer, the
+// soak and the tests press keys.
+void push_key_event(decltype(SDL_Event::type) type, SDLKey key);
+
 // Gamepad buttons as SDL numbers them in its game-controller layout (the
 // positions of an Xbox pad), which the game asks sdl12-compat for.
 enum PadButton {

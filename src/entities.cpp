@@ -8,6 +8,7 @@
 // its state, and entities that play the same sequence share its stepping.
 #include "entities.h"
 
+#include "le.h"
 #include "Voreva_Pellu.h"
 #include "game.h"
 #include "gfx.h"
@@ -399,7 +400,7 @@ bool check_sequences(const uint8_t* bytes, size_t size, sSequenceFile* out, char
     int16_t* words = out->words;
     int* start = out->start;
     for (int i = 0; i < SEQ_FILE_WORDS; i++)
-        words[i] = int16_t(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        words[i] = le16s(bytes + 2 * i);
 
     // Stepping must never loop for ever nor run out of its own sequence.
     int w = 0;

@@ -1,6 +1,7 @@
 // gfx.cpp -- display, off-screen surfaces, pictures, sprites and fonts.
 #include "gfx.h"
 
+#include "le.h"
 #include "maps.h"
 #include "player.h"
 #include "Voreva_Pellu.h"
@@ -193,8 +194,6 @@ static constexpr uint32_t BMP_MASKS = 12;       // red, green, blue masks after 
 static constexpr uint32_t BI_RGB = 0;
 static constexpr uint32_t BI_BITFIELDS = 3;
 
-static uint32_t u32le(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 // "NAME: reason" into why; gives false.
 __attribute__((format(printf, 4, 5))) static bool refuse_bmp(char* why, size_t why_size, const char* name,
                                                               const char* fmt, ...)
@@ -217,17 +216,17 @@ bool check_bmp(const uint8_t* bytes, size_t size, const char* name, char* why, s
             need = &p;
     if (size < BMP_FILE_HEADER + 4 || bytes[0] != 'B' || bytes[1] != 'M')
         return refuse_bmp(why, why_size, name, "not a BMP picture");
-    const uint32_t info = u32le(bytes + 14);
+    const uint32_t info = le32(bytes + 14);
     if (info < BMP_INFO_HEADER || info > BMP_V5_HEADER)
         return refuse_bmp(why, why_size, name, "unknown BMP header of %u bytes", unsigned(info));
     if (size < BMP_FILE_HEADER + info)
         return refuse_bmp(why, why_size, name, "cut inside its header");
-    const uint32_t pixels_at = u32le(bytes + 10);
-    const int32_t w = int32_t(u32le(bytes + 18));
-    const int32_t h_signed = int32_t(u32le(bytes + 22)); // below 0: rows stored top down
-    const unsigned planes = bytes[26] | bytes[27] << 8;
-    const unsigned bpp = bytes[28] | bytes[29] << 8;
-    const uint32_t compression = u32le(bytes + 30);
+    const uint32_t pixels_at = le32(bytes + 10);
+    const int32_t w = int32_t(le32(bytes + 18));
+    const int32_t h_signed = int32_t(le32(bytes + 22)); // below 0: rows stored top down
+    const unsigned planes = le16(bytes + 26);
+    const unsigned bpp = le16(bytes + 28);
+    const uint32_t compression = le32(bytes + 30);
     if (planes != 1)
         return refuse_bmp(why, why_size, name, "%u planes, not 1", planes);
     if (bpp != 24 && bpp != 32)
@@ -366,8 +365,6 @@ static void reload(SDL_Surface*& pic, const char* file)
     pic = load_bmp(file, true);
 }
 
-static int16_t le16(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
-
 bool check_sprite_index(const uint8_t* bytes, size_t size, int sheet_w, int sheet_h, SDL_Rect* rects, char* why,
                         size_t why_size)
 {
@@ -375,8 +372,8 @@ bool check_sprite_index(const uint8_t* bytes, size_t size, int sheet_w, int shee
         return false;
     for (int n = 0; n < NB_SPRITES; n++) {
         const uint8_t* rec = bytes + n * SPRITE_RECORD_SIZE;
-        const int x = le16(rec), y = le16(rec + 2);
-        const int w = uint16_t(le16(rec + 4)), h = uint16_t(le16(rec + 6));
+        const int x = le16s(rec), y = le16s(rec + 2);
+        const int w = le16(rec + 4), h = le16(rec + 6);
         if (x < 0 || y < 0 || x + w > sheet_w || y + h > sheet_h)
             return say_why(why, why_size, "sprites.idx: sprite %d lies outside sprites.bmp", n);
         rects[n] = {int16_t(x), int16_t(y), uint16_t(w), uint16_t(h)};

@@ -2,6 +2,7 @@
 #include "maps.h"
 
 #include "gfx.h"
+#include "le.h"
 #include "player.h"
 
 #include <cstdio>
@@ -51,7 +52,7 @@ bool check_map(const uint8_t* bytes, size_t size, const char* name, uint16_t* ce
     if (!check_file_size(name, size, MAP_FILE_SIZE, why, why_size))
         return false;
     for (int cell = 0; cell < MAP_CELLS; cell++) {
-        const uint16_t tile = uint16_t(bytes[2 * cell] | (bytes[2 * cell + 1] << 8));
+        const uint16_t tile = le16(bytes + 2 * cell);
         if (tile >= NB_TILES)
             return say_why(why, why_size, "%s: cell %d holds tile %u, beyond the %d tiles", name, cell, unsigned(tile),
                            NB_TILES);

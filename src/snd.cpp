@@ -2,6 +2,7 @@
 #include "snd.h"
 
 #include "gfx.h"
+#include "le.h"
 #include "Voreva_Pellu.h"
 
 #include <cstdio>
@@ -16,29 +17,17 @@ static constexpr size_t CHUNK_HEADER = 8; // tag, size
 // The music streams from memory for the whole run: its bytes stay here.
 static uint8_t* music_bytes;
 
-static uint32_t rd32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-static uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-static void wr32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; i++)
-        p[i] = uint8_t(v >> (8 * i));
-}
-static void wr16(uint8_t* p, uint16_t v)
-{
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 static bool is_tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 static const char* check_fmt(const uint8_t* fmt, sWavInfo* info)
 {
-    if (rd16(fmt) != WAV_PCM)
+    if (le16(fmt) != WAV_PCM)
         return "not plain PCM";
-    const int channels = rd16(fmt + 2);
-    const uint32_t rate = rd32(fmt + 4);
-    const uint32_t byte_rate = rd32(fmt + 8);
-    const int block = rd16(fmt + 12);
-    const int bits = rd16(fmt + 14);
+    const int channels = le16(fmt + 2);
+    const uint32_t rate = le32(fmt + 4);
+    const uint32_t byte_rate = le32(fmt + 8);
+    const int block = le16(fmt + 12);
+    const int bits = le16(fmt + 14);
     if (channels < 1 || channels > WAV_MAX_CHANNELS)
         return "bad channel count";
     if (rate < uint32_t(WAV_MIN_RATE) || rate > uint32_t(WAV_MAX_RATE))
@@ -65,7 +54,7 @@ const char* check_wav(const uint8_t* bytes, size_t size, sWavInfo* info)
         if (at > size || size - at < CHUNK_HEADER)
             return have_fmt ? "no data chunk" : "no fmt chunk";
         const uint8_t* chunk = bytes + at;
-        const size_t len = rd32(chunk + 4);
+        const size_t len = le32(chunk + 4);
         const size_t body = at + CHUNK_HEADER;
         const size_t left = size - body;
         if (is_tag(chunk, "data")) {
@@ -104,17 +93,17 @@ uint8_t* rebuild_wav(uint8_t* bytes, const sWavInfo& info)
     uint8_t* h = bytes + info.data_at - WAV_PLAIN_HEADER;
     const uint16_t block = uint16_t(info.channels * info.bits / 8);
     std::memcpy(h, "RIFF", 4);
-    wr32(h + 4, uint32_t(WAV_PLAIN_HEADER - 8 + info.data_bytes));
+    put_le32(h + 4, uint32_t(WAV_PLAIN_HEADER - 8 + info.data_bytes));
     std::memcpy(h + 8, "WAVEfmt ", 8);
-    wr32(h + 16, WAV_FMT_MIN);
-    wr16(h + 20, WAV_PCM);
-    wr16(h + 22, uint16_t(info.channels));
-    wr32(h + 24, uint32_t(info.rate));
-    wr32(h + 28, uint32_t(info.rate) * block);
-    wr16(h + 32, block);
-    wr16(h + 34, uint16_t(info.bits));
+    put_le32(h + 16, WAV_FMT_MIN);
+    put_le16(h + 20, WAV_PCM);
+    put_le16(h + 22, uint16_t(info.channels));
+    put_le32(h + 24, uint32_t(info.rate));
+    put_le32(h + 28, uint32_t(info.rate) * block);
+    put_le16(h + 32, block);
+    put_le16(h + 34, uint16_t(info.bits));
     std::memcpy(h + 36, "data", 4);
-    wr32(h + 40, uint32_t(info.data_bytes));
+    put_le32(h + 40, uint32_t(info.data_bytes));
     return h;
 }
 

@@ -20,6 +20,7 @@
 
 #include "Voreva_Pellu.h"
 #include "bulles.h"
+#include "controls.h"
 #include "entities.h"
 #include "game.h"
 #include "maps.h"
@@ -95,11 +96,7 @@ std::string replay(const std::string& script, const std::string& options)
 void start_level(int level, unsigned seed)
 {
     game_startup(seed);
-    SDL_Event start{};
-    start.type = SDL_KEYDOWN;
-    start.key.type = SDL_KEYDOWN;
-    start.key.keysym.sym = SDLK_LCTRL;
-    SDL_PushEvent(&start);
+    push_key_event(SDL_KEYDOWN, SDLK_LCTRL);
     title_screen();
     new_game();
     num_map = uint16_t(level);

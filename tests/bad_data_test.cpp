@@ -10,6 +10,7 @@
 // The random flips take their seeds from BAD_DATA_SEED (the first, default
 // 1) and BAD_DATA_FLIPS (how many, default 3); every seed is in the trace,
 // and BAD_DATA_SEED=S BAD_DATA_FLIPS=1 plays seed S again on every file.
+#include "le.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -218,7 +219,7 @@ constexpr int LIGHT = 128; // a grey level from which a 1-bit pixel is white
 
 uint32_t u32(const std::vector<uint8_t>& b, size_t at)
 {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    return le32(&b.at(at + 3) - 3);
 }
 
 struct Picture {

@@ -27,18 +27,18 @@ protected:
 
 TEST_F(ControlsTest, EveryPendingEventIsHandledInQueueOrder)
 {
-    push_key(SDL_KEYDOWN, SDLK_LEFT);
-    push_key(SDL_KEYDOWN, SDLK_RIGHT);
-    push_key(SDL_KEYDOWN, SDLK_LALT);
-    push_key(SDL_KEYUP, SDLK_RIGHT);
-    push_key(SDL_KEYDOWN, SDLK_SPACE); // not a game key
+    push_key_event(SDL_KEYDOWN, SDLK_LEFT);
+    push_key_event(SDL_KEYDOWN, SDLK_RIGHT);
+    push_key_event(SDL_KEYDOWN, SDLK_LALT);
+    push_key_event(SDL_KEYUP, SDLK_RIGHT);
+    push_key_event(SDL_KEYDOWN, SDLK_SPACE); // not a game key
     process_controls();
     EXPECT_EQ(ctrl_player, CTRL_LEFT | CTRL_ACTION);
 
     // Pressed and released within one frame: the bit ends clear.
-    push_key(SDL_KEYDOWN, SDLK_RIGHT);
-    push_key(SDL_KEYUP, SDLK_RIGHT);
-    push_key(SDL_KEYUP, SDLK_LALT);
+    push_key_event(SDL_KEYDOWN, SDLK_RIGHT);
+    push_key_event(SDL_KEYUP, SDLK_RIGHT);
+    push_key_event(SDL_KEYUP, SDLK_LALT);
     process_controls();
     EXPECT_EQ(ctrl_player, CTRL_LEFT);
     EXPECT_EQ(exit_game, 0);
@@ -47,13 +47,13 @@ TEST_F(ControlsTest, EveryPendingEventIsHandledInQueueOrder)
 
 TEST_F(ControlsTest, EscapeQuitAndBackspaceSetTheLoopFlags)
 {
-    push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
+    push_key_event(SDL_KEYDOWN, SDLK_BACKSPACE);
     process_controls();
     EXPECT_EQ(next_level, 1);
     EXPECT_EQ(exit_game, 0);
 
-    push_key(SDL_KEYDOWN, SDLK_ESCAPE);
-    push_key(SDL_KEYDOWN, SDLK_LEFT);
+    push_key_event(SDL_KEYDOWN, SDLK_ESCAPE);
+    push_key_event(SDL_KEYDOWN, SDLK_LEFT);
     process_controls();
     EXPECT_EQ(exit_game, 1);
     EXPECT_EQ(ctrl_player, CTRL_LEFT) << "ESC sets no key bit; later events still count";
@@ -177,7 +177,7 @@ TEST_F(ControlsTest, PadAndKeyboardShareTheHeldBits)
 {
     // Walking right with the pad while jumping with the keyboard: one set of bits.
     push_hat(SDL_HAT_RIGHT);
-    push_key(SDL_KEYDOWN, SDLK_LALT);
+    push_key_event(SDL_KEYDOWN, SDLK_LALT);
     process_controls();
     EXPECT_EQ(ctrl_player, CTRL_RIGHT | CTRL_ACTION);
     push_button(SDL_JOYBUTTONUP, PAD_A); // released on the pad: the same key
@@ -221,14 +221,14 @@ struct TitleKeys {
 
 TEST_F(ControlsTest, PlayStartsHoldingJustTheKeysStillDown)
 {
-    const auto start = [] { push_key(SDL_KEYDOWN, SDLK_LCTRL); };
+    const auto start = [] { push_key_event(SDL_KEYDOWN, SDLK_LCTRL); };
     const TitleKeys cases[] = {
         {"jump let go at the title after leaving the last game", CTRL_ACTION,
-         {[] { push_key(SDL_KEYUP, SDLK_LALT); }, start}, 0},
+         {[] { push_key_event(SDL_KEYUP, SDLK_LALT); }, start}, 0},
         {"a walking key still down", CTRL_LEFT, {start}, CTRL_LEFT},
-        {"a key pressed at the title and held", 0, {[] { push_key(SDL_KEYDOWN, SDLK_RIGHT); }, start}, CTRL_RIGHT},
+        {"a key pressed at the title and held", 0, {[] { push_key_event(SDL_KEYDOWN, SDLK_RIGHT); }, start}, CTRL_RIGHT},
         {"pressed and let go at the title", 0,
-         {[] { push_key(SDL_KEYDOWN, SDLK_RIGHT); }, [] { push_key(SDL_KEYUP, SDLK_RIGHT); }, start}, 0},
+         {[] { push_key_event(SDL_KEYDOWN, SDLK_RIGHT); }, [] { push_key_event(SDL_KEYUP, SDLK_RIGHT); }, start}, 0},
         {"A let go on the pad", CTRL_ACTION, {[] { push_button(SDL_JOYBUTTONUP, PAD_A); }, start}, 0},
         {"hat rocked from left to right", 0,
          {[] { push_hat(SDL_HAT_LEFT); }, [] { push_hat(SDL_HAT_RIGHT); }, start}, CTRL_RIGHT},
@@ -245,7 +245,7 @@ TEST_F(ControlsTest, PlayStartsHoldingJustTheKeysStillDown)
 
     // Backspace at the title starts no restart of a level not yet begun.
     SetUp();
-    push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
+    push_key_event(SDL_KEYDOWN, SDLK_BACKSPACE);
     start();
     title_screen();
     EXPECT_EQ(next_level, 0);

@@ -147,7 +147,7 @@ protected:
     void start_level()
     {
         game_startup(1);
-        push_key(SDL_KEYDOWN, SDLK_LCTRL);
+        push_key_event(SDL_KEYDOWN, SDLK_LCTRL);
         title_screen();
         drain_events();
         new_game();
@@ -168,7 +168,7 @@ TEST_F(DesktopTest, NoFrameAdvancesWhilePaused)
         start_level();
         Mix_CloseAudio(); // no audio thread to lose in the child process
         ctrl_player = CTRL_RIGHT; // walking as the pause comes
-        push_key(SDL_KEYDOWN, SDLK_p);
+        push_key_event(SDL_KEYDOWN, SDLK_p);
         ASSERT_TRUE(level_tick()) << "the frame that reads P is still played";
         EXPECT_EQ(flag_pause, PAUSE_KEY);
         World straight;
@@ -188,16 +188,16 @@ TEST_F(DesktopTest, NoFrameAdvancesWhilePaused)
         EXPECT_FALSE(held.screen == now.screen) << "the paused screen does not show the pause";
 
         // Keys other than the desktop's own wait while paused.
-        push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
-        push_key(SDL_KEYDOWN, SDLK_LALT);
+        push_key_event(SDL_KEYDOWN, SDLK_BACKSPACE);
+        push_key_event(SDL_KEYDOWN, SDLK_LALT);
         ASSERT_FALSE(level_tick());
         EXPECT_EQ(next_level, 0) << "BACKSPACE restarted a paused level";
         EXPECT_EQ(ctrl_player & CTRL_ACTION, 0u) << "a jump was held while paused";
-        push_key(SDL_KEYUP, SDLK_RIGHT); // letting go still counts
+        push_key_event(SDL_KEYUP, SDLK_RIGHT); // letting go still counts
         ASSERT_FALSE(level_tick());
         EXPECT_EQ(ctrl_player, 0u);
 
-        push_key(SDL_KEYDOWN, SDLK_p);
+        push_key_event(SDL_KEYDOWN, SDLK_p);
         ASSERT_TRUE(level_tick()) << "P again did not resume";
         EXPECT_EQ(flag_pause, 0);
         for (int i = 1; i < FRAMES_AFTER; i++)
@@ -218,7 +218,7 @@ TEST_F(DesktopTest, QuitWorksWhilePaused)
     for (const Case& c : {Case{"ESC", false}, Case{"close button", true}}) {
         in_dir(DATA_DIR, [&] {
             start_level();
-            push_key(SDL_KEYDOWN, SDLK_p);
+            push_key_event(SDL_KEYDOWN, SDLK_p);
             level_tick();
             ASSERT_FALSE(level_tick());
             if (c.close) {
@@ -226,7 +226,7 @@ TEST_F(DesktopTest, QuitWorksWhilePaused)
                 e.type = SDL_QUIT;
                 SDL_PushEvent(&e);
             } else {
-                push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+                push_key_event(SDL_KEYDOWN, SDLK_ESCAPE);
             }
             EXPECT_FALSE(level_tick());
             EXPECT_EQ(exit_game, 1) << c.what;
@@ -270,7 +270,7 @@ TEST_F(DesktopTest, FocusAndKeysPauseOnlyTheDesktopProgram)
         drain_events();
         for (Step s : c.steps) {
             switch (s) {
-            case KEY_P: push_key(SDL_KEYDOWN, SDLK_p); push_key(SDL_KEYUP, SDLK_p); break;
+            case KEY_P: push_key_event(SDL_KEYDOWN, SDLK_p); push_key_event(SDL_KEYUP, SDLK_p); break;
             case FOCUS_IN: push_active(SDL_APPINPUTFOCUS, true); break;
             case FOCUS_OUT: push_active(SDL_APPINPUTFOCUS, false); break;
             case MINIMISE: push_active(SDL_APPACTIVE, false); break;
@@ -288,8 +288,8 @@ TEST_F(DesktopTest, PAtTheTitleDoesNotPauseTheGameToCome)
 {
     in_dir(DATA_DIR, [&] {
         game_startup(1);
-        push_key(SDL_KEYDOWN, SDLK_p);
-        push_key(SDL_KEYDOWN, SDLK_LCTRL);
+        push_key_event(SDL_KEYDOWN, SDLK_p);
+        push_key_event(SDL_KEYDOWN, SDLK_LCTRL);
         title_screen();
         EXPECT_EQ(flag_pause, 0);
     });
@@ -303,7 +303,7 @@ TEST_F(DesktopTest, MTogglesAllSound)
         ASSERT_GT(Mix_AllocateChannels(-1), 0);
         ASSERT_EQ(flag_mute, 0);
         for (int volume : {0, MIX_MAX_VOLUME}) {
-            push_key(SDL_KEYDOWN, SDLK_m);
+            push_key_event(SDL_KEYDOWN, SDLK_m);
             process_controls();
             EXPECT_EQ(flag_mute, volume == 0 ? 1 : 0);
             EXPECT_EQ(Mix_VolumeMusic(-1), volume) << "music";

@@ -4,6 +4,7 @@
 // squid's bursts, the jellyfish's swing, pick-ups and their pop-ups, the
 // five level lists, and a new attempt putting everything back.
 #include "hero_fixture.h"
+#include "le.h"
 
 #include <gtest/gtest.h>
 
@@ -842,7 +843,7 @@ TEST(Entities, NewAttemptPutsTheFileTableAndSlotsBack)
     for (int i = 0; i < SEQ_FILE_WORDS; i++) {
         const bool shark = (i >= calm[0] + 7 && i <= calm[0] + 10) || (i >= calm[1] + 7 && i <= calm[1] + 10);
         if (!shark) {
-            EXPECT_EQ(fresh[i], int16_t(file[2 * i] | file[2 * i + 1] << 8)) << "word " << i;
+            EXPECT_EQ(fresh[i], le16s(&file[2 * i])) << "word " << i;
         }
     }
 

@@ -7,6 +7,7 @@
 
 #include "entities.h"
 #include "gfx.h"
+#include "le.h"
 #include "maps.h"
 #include "player.h"
 #include "test_support.h"
@@ -458,9 +459,9 @@ TEST(SpriteFiles, WrittenFilesHaveTheirSizesAndRepeatExactly)
     // The index names rectangles inside the written sheet.
     const std::vector<uint8_t> idx = read_bytes(a + "/sprites.idx");
     const std::vector<uint8_t> bmp = read_bytes(a + "/sprites.bmp");
-    const int sheet_w = bmp[18] | bmp[19] << 8, sheet_h = bmp[22] | bmp[23] << 8;
+    const int sheet_w = le16(&bmp.at(18)), sheet_h = le16(&bmp.at(22));
     for (int n = 0; n < SPRITE_COUNT; n++) {
-        auto field = [&](int k) { return int16_t(idx[8 * n + 2 * k] | idx[8 * n + 2 * k + 1] << 8); };
+        auto field = [&](int k) { return le16s(&idx.at(size_t(8 * n + 2 * k))); };
         EXPECT_LE(field(0) + field(2), sheet_w) << n;
         EXPECT_LE(field(1) + field(3), sheet_h) << n;
     }

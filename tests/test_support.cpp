@@ -106,10 +106,3 @@ void expect_problem_exit(const std::vector<BrokenData>& cases, std::string (*mak
     }
 }
 
-void push_key(Uint8 type, SDLKey key)
-{
-    SDL_Event e = {};
-    e.type = type;
-    e.key.keysym.sym = key;
-    SDL_PushEvent(&e);
-}

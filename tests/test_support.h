@@ -7,9 +7,6 @@
 #include <vector>
 #include <cstdint>
 
-// Puts a key press (SDL_KEYDOWN) or release (SDL_KEYUP) on SDL's queue.
-void push_key(Uint8 type, SDLKey key);
-
 // Starts SDL's video on the dummy driver and makes the display, the
 // buffer and the panel (no pictures).  Safe to call more than once.
 void test_init_video();

@@ -5,6 +5,8 @@
 // level lists as the checks read them, and the creature checks: swimmers'
 // paths out of rock, sitting creatures on a floor, shared sequences.
 #include "world.h"
+
+#include "le.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -197,7 +199,7 @@ TEST(Compile, MapIsColumnMajorAndCollisionFollowsTheTiles)
     for (int r = 0; r < MAP_ROWS; r++)
         for (int c = 0; c < MAP_COLS; c++) {
             const size_t at = 2 * (size_t(c) * MAP_ROWS + r);
-            const int t = map[at] | (map[at + 1] << 8);
+            const int t = le16(&map[at]);
             ASSERT_EQ(t, lv.tiles[r * MAP_COLS + c]) << "row " << r << " column " << c;
             ASSERT_LT(t, NUM_TILES);
             for (int y = 0; y < TILE_SIZE; y++)

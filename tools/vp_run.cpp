@@ -124,15 +124,13 @@ static void read_script(const char* path)
 
 static void push(const ScriptEvent& e)
 {
-    SDL_Event ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.type = e.type;
     if (e.type != SDL_QUIT) {
-        ev.key.type = e.type;
-        ev.key.state = e.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        ev.key.keysym.sym = e.key;
+        push_key_event(e.type, e.key);
+        return;
     }
-    SDL_PushEvent(&ev);
+    SDL_Event quit = SDL_Event();
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
 }
 
 // Feeds the title screen everything up to its start event; false when the
@@ -197,24 +195,71 @@ static std::string absolute(const std::string& path)
     return std::string(cwd) + "/" + path;
 }
 
-static long frames_run;
+// The run as the options set it.
+static long frames_run; // frames of play made and shown
+static long max_frames = 1000;
+static long start_level;
+static bool at;
+static int at_x, at_y;
+static std::string out = ".", title_png;
+static bool first_title = true;
 
 static void report()
 {
-    std::printf("frames=%ld level=%u lives=%d score=%u pearls=%u hero=%d,%d\n", frames_run, unsigned(num_map),
-                int(lives), unsigned(score), unsigned(game_pearls()), fix_px(player_x), fix_px(player_y));
+    char line[FINAL_LINE_SIZE];
+    format_final_line(line, sizeof line, frames_run);
+    std::printf("%s\n", line);
     std::fflush(stdout);
+}
+
+static void after_title()
+{
+    if (first_title && !title_png.empty())
+        save_surface_png(screen, title_png.c_str());
+    first_title = false;
+}
+
+static void after_new_game()
+{
+    if (start_level)
+        num_map = uint16_t(start_level);
+}
+
+static void after_init_level(long)
+{
+    if (at) {
+        player_x = px_fix(at_x);
+        player_y = px_fix(at_y);
+    }
+}
+
+static bool before_frame(long frame)
+{
+    if (frame >= max_frames)
+        return false;
+    push_frame_events(frame);
+    return true;
+}
+
+static void after_frame(long frame)
+{
+    if (save_all || save_frames.count(frame)) {
+        char name[64];
+        std::snprintf(name, sizeof name, "/frame_%05ld.png", frame);
+        if (!save_surface_png(screen, (out + name).c_str())) {
+            std::fprintf(stderr, "vp_run: cannot write %s%s\n", out.c_str(), name);
+            std::exit(1);
+        }
+    }
+    frames_run = frame + 1;
 }
 
 int main(int argc, char** argv)
 {
     const char* data = nullptr;
     const char* script_path = nullptr;
-    std::string out = ".", title_png;
-    long seed = 1, max_frames = 1000, level = 0;
-    bool at = false;
+    long seed = 1;
     long pace = 0;
-    int at_x = 0, at_y = 0;
 
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
@@ -239,7 +284,7 @@ int main(int argc, char** argv)
             out = v;
         else if (a == "--title")
             title_png = v;
-        else if (a == "--level" && parse_long(v, &level) && level >= 1 && level <= NB_LEVELS)
+        else if (a == "--level" && parse_long(v, &start_level) && start_level >= 1 && start_level <= NB_LEVELS)
             ;
         else if (a == "--at" && std::sscanf(v, "%d,%d", &at_x, &at_y) == 2)
             at = true;
@@ -263,43 +308,14 @@ int main(int argc, char** argv)
 
     std::atexit(report); // also when the game stops itself
     game_startup(unsigned(seed));
-    bool first_title = true;
-    while (exit_game != 1) {
-        if (!push_title_events())
-            return 0;
-        title_screen();
-        if (first_title && !title_png.empty())
-            save_surface_png(screen, title_png.c_str());
-        first_title = false;
-        if (exit_game == 1) // ESC or quit at the title: the program ends
-            return 0;
-        new_game();
-        if (level)
-            num_map = uint16_t(level);
-        while (game_running()) {
-            init_level();
-            if (at) {
-                player_x = px_fix(at_x);
-                player_y = px_fix(at_y);
-            }
-            while (level_running()) {
-                if (frames_run >= max_frames)
-                    return 0;
-                push_frame_events(frames_run);
-                game_frame();
-                if (save_all || save_frames.count(frames_run)) {
-                    char name[64];
-                    std::snprintf(name, sizeof name, "/frame_%05ld.png", frames_run);
-                    if (!save_surface_png(screen, (out + name).c_str())) {
-                        std::fprintf(stderr, "vp_run: cannot write %s%s\n", out.c_str(), name);
-                        return 1;
-                    }
-                }
-                frames_run++;
-                if (pace)
-                    SDL_Delay(FRAME_DELAY_MS);
-            }
-        }
-    }
+    sPlayHooks hooks;
+    hooks.before_title = push_title_events; // ESCAPE or quit at the title ends the run
+    hooks.after_title = after_title;
+    hooks.after_new_game = after_new_game;
+    hooks.after_init_level = after_init_level;
+    hooks.before_frame = before_frame;
+    hooks.after_frame = after_frame;
+    hooks.frame_delay_ms = pace ? FRAME_DELAY_MS : 0; // as fast as it can, or at the game's pace
+    play_games(hooks);
     return 0;
 }

@@ -78,16 +78,6 @@ static constexpr unsigned RELEASE_ALL = 200;   // every held key let go at once
 static const SDLKey tab_noise_keys[] = {SDLK_LCTRL, SDLK_SPACE, SDLK_RETURN, SDLK_UP, SDLK_DOWN, SDLK_a, SDLK_RALT};
 static constexpr int NB_NOISE_KEYS = sizeof(tab_noise_keys) / sizeof(tab_noise_keys[0]);
 
-static void push_key(Uint8 type, SDLKey key)
-{
-    SDL_Event ev;
-    std::memset(&ev, 0, sizeof ev);
-    ev.type = type;
-    ev.key.type = type;
-    ev.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    ev.key.keysym.sym = key;
-    SDL_PushEvent(&ev);
-}
 
 static void push_quit()
 {
@@ -100,7 +90,7 @@ static void push_quit()
 static void set_held(int k, bool down)
 {
     held[k] = down;
-    push_key(down ? SDL_KEYDOWN : SDL_KEYUP, tab_held_keys[k]);
+    push_key_event(down ? SDL_KEYDOWN : SDL_KEYUP, tab_held_keys[k]);
 }
 
 // ---- what the soak saw -------------------------------------------------------
@@ -525,17 +515,17 @@ static void push_title_events()
 {
     for (int n = below(4); n > 0; n--) {
         switch (below(4)) {
-        case 0: push_key(SDL_KEYDOWN, SDLK_ESCAPE); break; // does nothing here
+        case 0: push_key_event(SDL_KEYDOWN, SDLK_ESCAPE); break; // does nothing here
         case 1: set_held(below(NB_HELD_KEYS), true); break; // the controls see these too
         case 2: set_held(below(NB_HELD_KEYS), false); break;
-        default: push_key(SDL_KEYDOWN, SDLK_BACKSPACE); break;
+        default: push_key_event(SDL_KEYDOWN, SDLK_BACKSPACE); break;
         }
     }
     if (one_in(8)) {
         push_quit();
         seen[SEEN_QUIT_TITLE]++;
     } else {
-        push_key(SDL_KEYDOWN, SDLK_LCTRL);
+        push_key_event(SDL_KEYDOWN, SDLK_LCTRL);
     }
 }
 
@@ -570,17 +560,17 @@ static void push_frame_events(long attempt_frame)
         toggle_keys();
     }
     if (one_in(NOISE_KEY))
-        push_key(one_in(2) ? SDL_KEYDOWN : SDL_KEYUP, tab_noise_keys[below(NB_NOISE_KEYS)]);
+        push_key_event(one_in(2) ? SDL_KEYDOWN : SDL_KEYUP, tab_noise_keys[below(NB_NOISE_KEYS)]);
     // Never during the get-ready pause, so that an attempt gets under way.
     if (attempt_frame > GET_READY_FRAMES && one_in(PRESS_BACKSPACE)) {
-        push_key(SDL_KEYDOWN, SDLK_BACKSPACE);
-        push_key(SDL_KEYUP, SDLK_BACKSPACE);
+        push_key_event(SDL_KEYDOWN, SDLK_BACKSPACE);
+        push_key_event(SDL_KEYUP, SDLK_BACKSPACE);
         backspace_pushed = true;
         backspace_counts = flag_player_no_move == 0 && flag_bonus_endlevel == TALLY_NONE;
         backspace_level = num_map;
     }
     if (one_in(PRESS_ESCAPE))
-        push_key(SDL_KEYDOWN, SDLK_ESCAPE);
+        push_key_event(SDL_KEYDOWN, SDLK_ESCAPE);
     else if (one_in(SEND_QUIT))
         push_quit();
 }

@@ -30,8 +30,10 @@ int main()
         VorevaPellu_musique = web_load_music();
         jouer_musique(VorevaPellu_musique);
     }
+    sPlayHooks hooks;
+    hooks.after_frame = web_frame_shown;
     for (;;) {
-        play_games(web_frame_shown);
+        play_games(hooks);
         Mix_HaltMusic();
         web_wait_play_again();
         exit_game = 0;

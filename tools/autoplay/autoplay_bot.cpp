@@ -810,12 +810,7 @@ void BotHand::set(long frame, bool& held, bool want, int key, const char* name)
     if (held == want)
         return;
     held = want;
-    SDL_Event e{};
-    e.type = want ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.type = e.type;
-    e.key.state = want ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = SDLKey(key);
-    SDL_PushEvent(&e);
+    push_key_event(want ? SDL_KEYDOWN : SDL_KEYUP, SDLKey(key));
     lines_.push_back(std::to_string(frame) + (want ? " down " : " up ") + name);
 }
 
@@ -828,10 +823,8 @@ void BotHand::hold(long frame, const BotKeys& keys)
 
 std::string runner_final_line(long frames)
 {
-    char line[160];
-    std::snprintf(line, sizeof line, "frames=%ld level=%u lives=%d score=%u pearls=%u hero=%d,%d", frames,
-                  unsigned(num_map), int(lives), unsigned(score), unsigned(game_pearls()),
-                  fix_px(player_x), fix_px(player_y));
+    char line[FINAL_LINE_SIZE];
+    format_final_line(line, sizeof line, frames);
     return line;
 }
 
@@ -839,14 +832,13 @@ namespace {
 
 void push_key(Uint8 type, SDLKey key)
 {
-    SDL_Event e{};
-    e.type = type;
     if (type != SDL_QUIT) {
-        e.key.type = type;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
+        push_key_event(type, key);
+        return;
     }
-    SDL_PushEvent(&e);
+    SDL_Event quit = SDL_Event();
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
 }
 
 // Counts what happens in a game, frame after frame, from the game's state.
@@ -962,51 +954,127 @@ AutoplayResult autoplay_level(int level, unsigned seed, long max_frames)
     return res;
 }
 
-GameResult autoplay_game(unsigned seed, long max_frames, bool idle)
-{
-    GameResult res;
-    BotHand hand;
+namespace {
+
+// A line of a runner script: a key pressed or let go, or a quit, before
+// frame `frame` is played.
+struct ScriptEvent {
+    long frame;
+    Uint8 type; // SDL_KEYDOWN, SDL_KEYUP or SDL_QUIT
+    SDLKey key;
+};
+
+// The game being played through play_games, between its hooks: the bot's
+// hand and watch, or the script being replayed.
+struct PlayedGame {
     GameWatch watch;
-    start_from_title(seed);
-    hand.note("0 down LCTRL");
-    long frame = 0;
-    while (game_running() && frame < max_frames) {
-        init_level();
-        watch.level_start(frame);
-        long message_at = -1;
-        bool pressed = false;
-        while (level_running() && frame < max_frames) {
-            BotKeys keys = idle ? BotKeys{} : bot_decide();
-            if (flag_ingame == 0) {
-                // A message or an end screen: a moment to show it, then a
-                // fresh press of the action key.
-                if (message_at < 0)
-                    message_at = frame;
-                keys = BotKeys{};
-                if (frame - message_at >= MESSAGE_FRAMES) {
-                    keys.jump = pressed || !(ctrl_player & CTRL_ACTION);
-                    pressed = keys.jump;
-                }
-            }
-            hand.hold(frame, keys);
-            game_frame();
-            frame++;
-            watch.after_frame(frame);
+    BotHand hand;
+    long max_frames = 0;
+    bool idle = false;       // the bot holds no key in play
+    bool titled = false;     // the title was left once: no second game
+    long message_at = -1;    // frame a message or end screen began, -1: none showing
+    bool pressed = false;    // the bot's action key is down on such a screen
+    std::vector<ScriptEvent> events; // the replayed script, in frame order
+    size_t next = 0;         // the first of them not yet pushed
+};
+PlayedGame* played;
+
+void watch_level(long frame)
+{
+    played->watch.level_start(frame);
+    played->message_at = -1;
+    played->pressed = false;
+}
+
+void watch_frame(long frame)
+{
+    played->watch.after_frame(frame + 1);
+}
+
+bool bot_title()
+{
+    if (played->titled)
+        return false;
+    played->titled = true;
+    push_key(SDL_KEYDOWN, SDLK_LCTRL);
+    return true;
+}
+
+bool bot_frame(long frame)
+{
+    if (frame >= played->max_frames)
+        return false;
+    BotKeys keys = played->idle ? BotKeys{} : bot_decide();
+    if (flag_ingame == 0) {
+        // A message or an end screen: a moment to show it, then a fresh
+        // press of the action key.
+        if (played->message_at < 0)
+            played->message_at = frame;
+        keys = BotKeys{};
+        if (frame - played->message_at >= MESSAGE_FRAMES) {
+            keys.jump = played->pressed || !(ctrl_player & CTRL_ACTION);
+            played->pressed = keys.jump;
         }
     }
-    watch.fill(res, frame);
-    res.script = hand.script();
+    played->hand.hold(frame, keys);
+    return true;
+}
+
+} // namespace
+
+GameResult autoplay_game(unsigned seed, long max_frames, bool idle)
+{
+    PlayedGame game;
+    game.max_frames = max_frames;
+    game.idle = idle;
+    played = &game;
+    game_startup(seed);
+    game.hand.note("0 down LCTRL");
+    sPlayHooks hooks;
+    hooks.before_title = bot_title;
+    hooks.after_init_level = watch_level;
+    hooks.before_frame = bot_frame;
+    hooks.after_frame = watch_frame;
+    hooks.frame_delay_ms = 0;
+    const long frames = play_games(hooks);
+    GameResult res;
+    game.watch.fill(res, frames);
+    res.script = game.hand.script();
+    played = nullptr;
     return res;
 }
 
+namespace {
+
+// The title screen takes every event up to its start key, ESCAPE or quit.
+bool replay_title()
+{
+    while (played->next < played->events.size()) {
+        const ScriptEvent& e = played->events[played->next++];
+        push_key(e.type, e.key);
+        if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && (e.key == SDLK_LCTRL || e.key == SDLK_ESCAPE)))
+            return true;
+    }
+    return false;
+}
+
+bool replay_frame(long frame)
+{
+    if (frame >= played->max_frames)
+        return false;
+    while (played->next < played->events.size() && played->events[played->next].frame <= frame) {
+        push_key(played->events[played->next].type, played->events[played->next].key);
+        played->next++;
+    }
+    return true;
+}
+
+} // namespace
+
 GameResult replay_game(const std::string& script, unsigned seed, long max_frames)
 {
-    struct Event {
-        long frame;
-        Uint8 type;
-        SDLKey key;
-    };
-    std::vector<Event> events;
+    PlayedGame game;
+    game.max_frames = max_frames;
     std::istringstream in(script);
     std::string line;
     while (std::getline(in, line)) {
@@ -1024,48 +1092,24 @@ GameResult replay_game(const std::string& script, unsigned seed, long max_frames
             SDLKey key;
         } keys[] = {{"LEFT", SDLK_LEFT},   {"RIGHT", SDLK_RIGHT},   {"LALT", SDLK_LALT},
                     {"LCTRL", SDLK_LCTRL}, {"ESCAPE", SDLK_ESCAPE}, {"BACKSPACE", SDLK_BACKSPACE}};
-        Event e{f, what == "down" ? Uint8(SDL_KEYDOWN) : what == "up" ? Uint8(SDL_KEYUP) : Uint8(SDL_QUIT),
-                SDLK_UNKNOWN};
+        ScriptEvent e{f, what == "down" ? Uint8(SDL_KEYDOWN) : what == "up" ? Uint8(SDL_KEYUP) : Uint8(SDL_QUIT),
+                      SDLK_UNKNOWN};
         for (const auto& k : keys)
             if (name == k.name)
                 e.key = k.key;
-        events.push_back(e);
+        game.events.push_back(e);
     }
-    size_t next = 0;
-    GameResult res;
-    GameWatch watch;
+    played = &game;
     game_startup(seed);
-    long frame = 0;
-    while (exit_game != 1) {
-        // The title screen takes every event up to its start key.
-        bool started = false;
-        while (next < events.size() && !started) {
-            const Event& e = events[next++];
-            push_key(e.type, e.key);
-            started = e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && e.key == SDLK_LCTRL);
-        }
-        if (!started)
-            break;
-        title_screen();
-        new_game();
-        while (game_running()) {
-            init_level();
-            watch.level_start(frame);
-            while (level_running()) {
-                if (frame >= max_frames) {
-                    watch.fill(res, frame);
-                    return res;
-                }
-                while (next < events.size() && events[next].frame <= frame) {
-                    push_key(events[next].type, events[next].key);
-                    next++;
-                }
-                game_frame();
-                frame++;
-                watch.after_frame(frame);
-            }
-        }
-    }
-    watch.fill(res, frame);
+    sPlayHooks hooks;
+    hooks.before_title = replay_title;
+    hooks.after_init_level = watch_level;
+    hooks.before_frame = replay_frame;
+    hooks.after_frame = watch_frame;
+    hooks.frame_delay_ms = 0;
+    const long frames = play_games(hooks);
+    GameResult res;
+    game.watch.fill(res, frames);
+    played = nullptr;
     return res;
 }

@@ -1,5 +1,6 @@
 // datagen_common.cpp -- file writers and picture helpers of the data compiler.
 #include "datagen.h"
+#include "le.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,14 +13,16 @@ void datagen_fail(const std::string& message)
 
 void put_le16(std::vector<uint8_t>& out, int value)
 {
-    out.push_back(uint8_t(value & 0xFF));
-    out.push_back(uint8_t((value >> 8) & 0xFF));
+    uint8_t bytes[2];
+    put_le16(bytes, uint16_t(value));
+    out.insert(out.end(), bytes, bytes + 2);
 }
 
 void put_le32(std::vector<uint8_t>& out, uint32_t value)
 {
-    for (int i = 0; i < 4; i++)
-        out.push_back(uint8_t((value >> (8 * i)) & 0xFF));
+    uint8_t bytes[4];
+    put_le32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -5,6 +5,7 @@
 
 #include "datagen.h"
 #include "gfx.h"
+#include "le.h"
 #include "maps.h"
 #include "player.h"
 
@@ -44,10 +45,8 @@ void load_words(const std::vector<int16_t>& words)
         datagen_fail("sprites.seq: " + std::to_string(words.size()) + " words, the game reads " +
                      std::to_string(SEQ_FILE_WORDS));
     uint8_t bytes[SEQ_FILE_SIZE];
-    for (int i = 0; i < SEQ_FILE_WORDS; i++) {
-        bytes[2 * i] = uint8_t(uint16_t(words[size_t(i)]) & 0xFF);
-        bytes[2 * i + 1] = uint8_t(uint16_t(words[size_t(i)]) >> 8);
-    }
+    for (int i = 0; i < SEQ_FILE_WORDS; i++)
+        put_le16(bytes + 2 * i, uint16_t(words[size_t(i)]));
     parse_sequences(bytes, sizeof bytes); // the game's own loader: also what it checks
 }
 
