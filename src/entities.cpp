@@ -31,7 +31,6 @@ sEntData ent_datas[NB_ENT_DATAS];
 int16_t tab_anim_perles[NB_ANIM_PERLES]; // zeros at start, never cleared
 uint8_t flag_requin_attaque;
 
-static constexpr int SEQ_END = -1;
 static constexpr int SEQ_DELAY = 0;     // word: extra calls a frame stays
 static constexpr int SEQ_COUNTDOWN = 1; // word: calls left before a step
 static constexpr int SEQ_POSITION = 2;  // word: frame shown last, -1 = none

@@ -19,6 +19,7 @@ constexpr int NB_SEQUENCES = 41;
 constexpr int SEQ_FILE_WORDS = 455;
 constexpr int SEQ_FILE_SIZE = SEQ_FILE_WORDS * 2;  // 910 bytes
 constexpr int SEQ_HEADER_WORDS = 4; // delay, countdown, position, loop position
+constexpr int16_t SEQ_END = -1;    // the word after a sequence's last frame
 constexpr int SEQ_SHARK_RIGHT = 14; // frame slots 3..6 rewritten by the shark
 constexpr int SEQ_SHARK_LEFT = 15;
 constexpr int NB_SPR_BONUS = 8;

@@ -76,7 +76,7 @@ TEST(SpriteSequences, BuiltFileObeysEveryRule)
 {
     const std::vector<int16_t> w = build_sequences();
     ASSERT_EQ(w.size(), size_t(SEQ_WORDS));
-    EXPECT_EQ(check_sequences(w), "");
+    EXPECT_EQ(check_sequence_words(w), "");
     // The game rewrites frame slots 3..6 of the shark swims in place.
     for (int n : {14, 15})
         EXPECT_GE(seq_frames(w, n).size(), 6u) << "sequence " << n;
@@ -94,31 +94,31 @@ TEST(SpriteSequences, CheckerRejectsEachBrokenRule)
         const char* expect;   // part of the message
     };
     const std::vector<Case> cases = {
-        {"short file", [](std::vector<int16_t>& w) { w.pop_back(); }, "expected 455 words"},
-        {"header -1", [&](std::vector<int16_t>& w) { w[seq_start(good, 5) + 2] = -1; }, "-1 in its header"},
-        {"negative delay", [&](std::vector<int16_t>& w) { w[seq_start(good, 7)] = -3; }, "negative delay"},
-        {"loop past end", [&](std::vector<int16_t>& w) { w[seq_start(good, 7) + 3] = 4; }, "loops to a position"},
-        {"position past end", [&](std::vector<int16_t>& w) { w[seq_start(good, 2) + 2] = 2; }, "starts at a position"},
-        {"sprite 220", [&](std::vector<int16_t>& w) { w[frame_at(31, 0)] = 220; }, "not below 220"},
-        {"no terminator", [](std::vector<int16_t>& w) { w.back() = 0; }, "no terminator"},
+        {"short file", [](std::vector<int16_t>& w) { w.pop_back(); }, "shorter than 910 bytes"},
+        {"header -1", [&](std::vector<int16_t>& w) { w[seq_start(good, 5) + 2] = -1; }, "sequence 5 has a negative header word"},
+        {"sequence 7 has a negative header word", [&](std::vector<int16_t>& w) { w[seq_start(good, 7)] = -3; }, "sequence 7 has a negative header word"},
+        {"loop past end", [&](std::vector<int16_t>& w) { w[seq_start(good, 7) + 3] = 4; }, "sequence 7 has a position or loop position beyond"},
+        {"position past end", [&](std::vector<int16_t>& w) { w[seq_start(good, 2) + 2] = 2; }, "sequence 2 has a position or loop position beyond"},
+        {"sprite 220", [&](std::vector<int16_t>& w) { w[frame_at(31, 0)] = 220; }, "sequence 31 names a sprite beyond 219"},
+        {"no terminator", [](std::vector<int16_t>& w) { w.back() = 0; }, "has no end mark"},
         {"hero beyond flash table", [&](std::vector<int16_t>& w) { w[frame_at(1, 2)] = 25; }, "hit-flash"},
-        {"shark loops late", [&](std::vector<int16_t>& w) { w[seq_start(good, 15) + 3] = 4; }, "first 4 frames"},
-        {"shark turn misses 89", [&](std::vector<int16_t>& w) { w[frame_at(16, 2)] = spr::SHARK_TURN_MID; }, "must show 89"},
-        {"shark turn misses 87", [&](std::vector<int16_t>& w) { w[frame_at(17, 2)] = spr::SHARK_TURN_MID; }, "must show 87"},
-        {"swordfish misses 194", [&](std::vector<int16_t>& w) { w[frame_at(20, 2)] = spr::SWORD_TURN_MID; }, "must show 194"},
-        {"swordfish misses 192", [&](std::vector<int16_t>& w) { w[frame_at(21, 2)] = spr::SWORD_TURN_MID; }, "must show 192"},
+        {"shark loops late", [&](std::vector<int16_t>& w) { w[seq_start(good, 15) + 3] = 4; }, "too short for the shark's attack frames"},
+        {"shark turn misses 89", [&](std::vector<int16_t>& w) { w[frame_at(16, 2)] = spr::SHARK_TURN_MID; }, "never shows sprite 89"},
+        {"shark turn misses 87", [&](std::vector<int16_t>& w) { w[frame_at(17, 2)] = spr::SHARK_TURN_MID; }, "never shows sprite 87"},
+        {"swordfish misses 194", [&](std::vector<int16_t>& w) { w[frame_at(20, 2)] = spr::SWORD_TURN_MID; }, "never shows sprite 194"},
+        {"swordfish misses 192", [&](std::vector<int16_t>& w) { w[frame_at(21, 2)] = spr::SWORD_TURN_MID; }, "never shows sprite 192"},
         {"crab never rests", [&](std::vector<int16_t>& w) {
              for (size_t k = 0; k < seq_frames(good, 33).size(); k++) w[frame_at(33, int(k))] = spr::CRAB_CLAWS; },
-         "must show 99"},
-        {"crab step never ends", [&](std::vector<int16_t>& w) { w[frame_at(34, 3)] = spr::CRAB_R3; }, "must show 0"},
+         "never shows sprite 99"},
+        {"crab step never ends", [&](std::vector<int16_t>& w) { w[frame_at(34, 3)] = spr::CRAB_R3; }, "never reaches sprite 0"},
         {"103 after the 0", [&](std::vector<int16_t>& w) {
-             w[frame_at(35, 1)] = 0; w[frame_at(35, 3)] = spr::CRAB_L2; }, "103 before its 0"},
+             w[frame_at(35, 1)] = 0; w[frame_at(35, 3)] = spr::CRAB_L2; }, "does not show sprite 103 and then sprite 0"},
     };
     for (const Case& c : cases) {
         std::vector<int16_t> w = good;
         c.breakit(w);
-        EXPECT_NE(check_sequences(w).find(c.expect), std::string::npos)
-            << c.name << ": got \"" << check_sequences(w) << "\"";
+        EXPECT_NE(check_sequence_words(w).find(c.expect), std::string::npos)
+            << c.name << ": got \"" << check_sequence_words(w) << "\"";
     }
 }
 

@@ -255,7 +255,7 @@ void gen_sprites(const std::string& outdir)
     write_file(outdir + "/sprites.idx", index_bytes(rects));
 
     const std::vector<int16_t>& words = sprite_set().sequences;
-    check_or_fail("sprites.seq", check_sequences(words));
+    check_or_fail("sprites.seq", check_sequence_words(words));
     std::vector<uint8_t> seq;
     for (int16_t w : words)
         put_le16(seq, w);

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "datagen.h"
+#include "entities.h"
 #include "player.h"
 
 #include <array>
@@ -127,12 +128,13 @@ Image draw_final_picture(const std::vector<Image>& sprites);
 Image scale_image(const Image& img, int k);
 
 // ---- sequences -------------------------------------------------------------
-constexpr int SEQ_COUNT = 41;
-constexpr int SEQ_WORDS = 455;
+constexpr int SEQ_COUNT = NB_SEQUENCES;
+constexpr int SEQ_WORDS = SEQ_FILE_WORDS;
 // The 455 words of sprites.seq.
 std::vector<int16_t> build_sequences();
-// Empty when the words obey every rule the game relies on, else what is wrong.
-std::string check_sequences(const std::vector<int16_t>& words);
+// Empty when the words pass the game's own loader check (check_sequences)
+// and keep the hero within his hit-flash frames, else what is wrong.
+std::string check_sequence_words(const std::vector<int16_t>& words);
 
 // ---- sheet -----------------------------------------------------------------
 struct SpriteRect { int x, y, w, h; };

@@ -2,7 +2,8 @@
 // the game's code relies on when it plays them.
 #include "sprites_gen.h"
 
-#include <algorithm>
+#include "le.h"
+
 #include <vector>
 
 namespace {
@@ -74,9 +75,6 @@ const std::array<SeqDef, SEQ_LISTED> SEQUENCES = {{
 }};
 static_assert(SEQUENCES.size() == SEQ_LISTED, "sequences 0..39 listed, 40 fills the file");
 
-constexpr int SEQ_HEADER = 4;
-constexpr int TERMINATOR = -1;
-
 void put_sequence(std::vector<int16_t>& out, const SeqDef& s)
 {
     out.push_back(int16_t(s.delay));
@@ -85,17 +83,8 @@ void put_sequence(std::vector<int16_t>& out, const SeqDef& s)
     out.push_back(int16_t(s.loop));
     for (int f : s.frames)
         out.push_back(int16_t(f));
-    out.push_back(TERMINATOR);
+    out.push_back(SEQ_END);
 }
-
-// One parsed sequence: where it starts and its header and frames.
-struct Parsed {
-    int start = 0;
-    int delay = 0, countdown = 0, position = 0, loop = 0;
-    std::vector<int> frames;
-};
-
-bool contains(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
 } // namespace
 
@@ -104,81 +93,29 @@ std::vector<int16_t> build_sequences()
     std::vector<int16_t> out;
     for (const SeqDef& s : SEQUENCES)
         put_sequence(out, s);
-    const int room = SEQ_WORDS - int(out.size()) - SEQ_HEADER - 1;
+    const int room = SEQ_WORDS - int(out.size()) - SEQ_HEADER_WORDS - 1;
     if (room < 1)
         datagen_fail("sprites.seq: the sequences do not fit in 455 words");
     put_sequence(out, SeqDef{0, 0, 0, 0, std::vector<int>(size_t(room), SPARE_FRAME)});
     return out;
 }
 
-std::string check_sequences(const std::vector<int16_t>& words)
+std::string check_sequence_words(const std::vector<int16_t>& words)
 {
-    if (int(words.size()) != SEQ_WORDS)
-        return "expected " + std::to_string(SEQ_WORDS) + " words, got " + std::to_string(words.size());
-    std::vector<Parsed> seqs;
-    int at = 0;
-    for (int n = 0; n < SEQ_COUNT; n++) {
-        const std::string id = "sequence " + std::to_string(n);
-        Parsed p;
-        p.start = at;
-        if (at + SEQ_HEADER >= SEQ_WORDS)
-            return id + " runs past the end of the file";
-        for (int k = 0; k < SEQ_HEADER; k++)
-            if (words[at + k] == TERMINATOR)
-                return id + " has -1 in its header";
-        p.delay = words[at];
-        p.countdown = words[at + 1];
-        p.position = words[at + 2];
-        p.loop = words[at + 3];
-        at += SEQ_HEADER;
-        while (at < SEQ_WORDS && words[at] != TERMINATOR)
-            p.frames.push_back(words[at++]);
-        if (at >= SEQ_WORDS)
-            return id + " has no terminator within the file";
-        at++;
-        const int count = int(p.frames.size());
-        if (count < 1)
-            return id + " has no frame";
-        if (p.delay < 0 || p.countdown < 0)
-            return id + " has a negative delay or countdown";
-        if (p.position < 0 || p.position >= count)
-            return id + " starts at a position outside its frames";
-        if (p.loop < 0 || p.loop >= count)
-            return id + " loops to a position outside its frames";
-        for (int f : p.frames)
-            if (f < 0 || f >= SPRITE_COUNT)
-                return id + " shows sprite " + std::to_string(f) + ", not below 220";
-        seqs.push_back(p);
-    }
-    // What the game's code expects of particular sequences.
-    for (int n = 0; n <= 2; n++)
-        for (int f : seqs[n].frames)
-            if (f > HERO_LAST)
-                return "hero sequence " + std::to_string(n) + " shows sprite " + std::to_string(f) +
+    // The file as the game reads it, through the game's own check.
+    std::vector<uint8_t> bytes(2 * words.size());
+    for (size_t i = 0; i < words.size(); i++)
+        put_le16(&bytes[2 * i], uint16_t(words[i]));
+    static sSequenceFile parsed;
+    char why[160];
+    if (!check_sequences(bytes.data(), bytes.size(), &parsed, why, sizeof why))
+        return why;
+    // The game shows any other sprite without its flash; our hero never
+    // leaves the frames that have one.
+    for (int n = SEQ_PLAYER_LEFT; n <= SEQ_PLAYER_STAND; n++)
+        for (const int16_t* f = parsed.words + parsed.start[n] + SEQ_HEADER_WORDS; *f != SEQ_END; f++)
+            if (*f > HERO_LAST)
+                return "hero sequence " + std::to_string(n) + " shows sprite " + std::to_string(*f) +
                        ", beyond the hit-flash table";
-    for (int n : {14, 15}) {
-        if (seqs[n].frames.size() < 6)
-            return "shark sequence " + std::to_string(n) + " needs 6 frames for the attack rewrite";
-        if (seqs[n].loop > 3)
-            return "shark sequence " + std::to_string(n) + " must loop within its first 4 frames";
-    }
-    struct MustShow { int seq, sprite; const char* why; };
-    const MustShow must[] = {
-        {16, SHARK_TURN_L, "the shark's turn to the left ends on it"},
-        {17, SHARK_TURN_R, "the shark's turn to the right ends on it"},
-        {20, SWORD_TURN_L, "the swordfish's turn to the left ends on it"},
-        {21, SWORD_TURN_R, "the swordfish's turn to the right ends on it"},
-        {33, CRAB_REST, "a crab only starts a step from its resting pose"},
-        {34, CRAB_STEP_END, "a frame 0 ends the crab's step"},
-        {35, CRAB_STEP_END, "a frame 0 ends the crab's step"},
-    };
-    for (const MustShow& m : must)
-        if (!contains(seqs[m.seq].frames, m.sprite))
-            return "sequence " + std::to_string(m.seq) + " must show " + std::to_string(m.sprite) +
-                   ": " + m.why;
-    const std::vector<int>& left = seqs[35].frames;
-    const auto end = std::find(left.begin(), left.end(), CRAB_STEP_END);
-    if (std::find(left.begin(), end, CRAB_L2) == end)
-        return "sequence 35 must show 103 before its 0 (the crab's mid-step shift)";
     return "";
 }
