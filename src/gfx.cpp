@@ -29,8 +29,6 @@ uint8_t flag_panel;
 static constexpr int FONT8_SIZE = 8;      // pixels a glyph
 static constexpr int FONT8_PER_ROW = 40;  // glyphs a row of font3.bmp
 static constexpr int FONT8_ROWS = 3;      // glyph rows the texts reach
-static constexpr int TILESET_W = 320;     // pixels, 20 columns of tiles
-static constexpr int TILESET_H = 400;     // pixels, 25 rows of tiles
 static constexpr int BIGFONT_FIRST = 32;  // tab_big_font[c - 32]
 static constexpr int BIGFONT_LAST = 122;
 static constexpr uint8_t NO_GLYPH = 255;
@@ -525,7 +523,7 @@ void print_font8(int x, int y, const char* text, bool to_panel)
 
 void draw_tile(int x, int y, unsigned short tile)
 {
-    SDL_Rect src = {int16_t(TILE_SIZE * (tile / 25)), int16_t(TILE_SIZE * (tile % 25)), TILE_SIZE, TILE_SIZE};
+    SDL_Rect src = {int16_t(tile_sheet_x(tile)), int16_t(tile_sheet_y(tile)), TILE_SIZE, TILE_SIZE};
     SDL_Rect dst = {int16_t(x), int16_t(y), 0, 0};
     SDL_BlitSurface(pic_tileset, &src, buffer, &dst);
 }

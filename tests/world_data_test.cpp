@@ -52,7 +52,7 @@ std::string joined(const LevelText& lv)
 
 uint32_t picture_px(int tile, int x, int y)
 {
-    return tiles().picture.at(TILE_SIZE * (tile / TILESET_ROWS) + x, TILE_SIZE * (tile % TILESET_ROWS) + y);
+    return tiles().picture.at(tile_sheet_x(tile) + x, tile_sheet_y(tile) + y);
 }
 
 bool same_picture(int a, int b)

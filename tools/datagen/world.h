@@ -23,11 +23,6 @@ constexpr int LEVEL_W = MAP_W;                  // 320
 constexpr int LEVEL_H = MAP_H;                  // 2048
 constexpr int NUM_LEVELS = NB_LEVELS;
 constexpr int NUM_TILES = NB_TILES;
-constexpr int TILESET_COLS = 20;                // tiles numbered down each column
-constexpr int TILESET_ROWS = 25;
-static_assert(TILESET_COLS * TILESET_ROWS == NB_TILES, "the sheet holds every tile");
-constexpr int TILESET_W = TILESET_COLS * TILE_SIZE;  // 320
-constexpr int TILESET_H = TILESET_ROWS * TILE_SIZE;  // 400
 constexpr int MAP_FILE_BYTES = MAP_FILE_SIZE;   // 5120
 constexpr int HMAP_ROW_BYTES = HMAP_PITCH;      // 40
 constexpr int HMAP_FILE_BYTES = HMAP_SIZE;      // 81920

@@ -45,7 +45,7 @@ void text(Image& img, int x, int y, const std::string& s, uint32_t colour)
 
 void draw_tile_at(Image& dst, const TileSet& ts, int tile, int x, int y, int zoom)
 {
-    const int sx = TILE_SIZE * (tile / TILESET_ROWS), sy = TILE_SIZE * (tile % TILESET_ROWS);
+    const int sx = tile_sheet_x(tile), sy = tile_sheet_y(tile);
     for (int ty = 0; ty < TILE_SIZE * zoom; ty++)
         for (int tx = 0; tx < TILE_SIZE * zoom; tx++)
             dst.at(x + tx, y + ty) = ts.picture.at(sx + tx / zoom, sy + ty / zoom);

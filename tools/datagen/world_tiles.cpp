@@ -1001,7 +1001,7 @@ TileSet build_tileset(const std::vector<LevelText>& levels)
     for (int n = 0; n < NUM_TILES; n++) {
         ts.masks[n] = solid_mask(ts.defs[n]);
         const Pixels px = draw_tile(ts.defs[n], ts.masks[n]);
-        const int x0 = TILE_SIZE * (n / TILESET_ROWS), y0 = TILE_SIZE * (n % TILESET_ROWS);
+        const int x0 = tile_sheet_x(n), y0 = tile_sheet_y(n);
         for (int y = 0; y < TILE_SIZE; y++)
             for (int x = 0; x < TILE_SIZE; x++) {
                 const uint32_t c = px[y * TILE_SIZE + x];
