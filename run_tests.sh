@@ -2,7 +2,10 @@
 # Installs what is missing, lints the tree (tools/lint.sh), builds
 # everything with warnings as errors and runs every test headless,
 # then again built with the sanitizers (tools/sanitizer_run.sh), then the
-# loaders' fuzzers for a short while each (tools/fuzz_run.sh).
+# loaders' fuzzers for a short while each (tools/fuzz_run.sh), then the
+# kept replays on a big-endian processor under qemu (tools/cross_test.sh
+# s390x --replays), then the Debian packages built, installed, played and
+# purged (tests/package_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_deps.sh
@@ -12,3 +15,5 @@ cd build
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)"
 ../tools/sanitizer_run.sh
 ../tools/fuzz_run.sh
+../tools/cross_test.sh s390x --replays
+../tests/package_test.sh .

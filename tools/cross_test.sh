@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cross_test.sh ARCH -- builds the game's library, the runner and the unit
-# tests for another processor (arm64, armhf or s390x) with Debian's cross
+# cross_test.sh ARCH [--replays] -- builds the game's library, the runner
+# and the unit tests for another processor (arm64, armhf or s390x) with Debian's cross
 # compiler into build-cross-ARCH/, runs the tests there under qemu-user,
 # then plays every kept replay (tests/replays) with the data the build
 # machine compiled and checks that each ends on the same line as on this
@@ -12,17 +12,22 @@
 # and unpacked into build-cross-ARCH/sysroot rather than installed beside
 # this machine's: some (libsdl-mixer1.2-dev) cannot be installed for two
 # processors at once, and s390x's lag behind this machine's versions.
+# With --replays only the runner is built and only the replays and the
+# pictures are compared (the test command runs s390x this way: its
+# big-endian reading of the data files is what no other run shows).
 # Needs root (or sudo) once, to add the architecture to apt and install
 # the cross compiler and qemu-user-static.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 arch=${1:-}
+only_replays=0
+[ "${2:-}" = --replays ] && only_replays=1
 case "$arch" in
     arm64) triplet=aarch64-linux-gnu ;;
     armhf) triplet=arm-linux-gnueabihf ;;
     s390x) triplet=s390x-linux-gnu ;;
-    *) echo "usage: tools/cross_test.sh arm64|armhf|s390x" >&2; exit 2 ;;
+    *) echo "usage: tools/cross_test.sh arm64|armhf|s390x [--replays]" >&2; exit 2 ;;
 esac
 start=$(date +%s)
 say() { echo "cross_test $arch ($(($(date +%s) - start)) s): $*"; }
@@ -78,7 +83,11 @@ cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DCMAKE_TOOLCHAIN_FILE="$root/tools/cross/toolchain.cmake" \
       -DVP_CROSS_TRIPLET="$triplet" -DVP_SYSROOT="$sysroot" \
       -DVP_DATAGEN=OFF -DVP_DATA_FROM="$native/data" >/dev/null
-cmake --build "$out" -j"$(nproc)"
+if [ "$only_replays" -eq 1 ]; then
+    cmake --build "$out" -j"$(nproc)" --target vp_run
+else
+    cmake --build "$out" -j"$(nproc)"
+fi
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 
@@ -118,6 +127,11 @@ done
 [ "$count" -ge 10 ] || { echo "FAIL: only $count pictures saved"; failures=$((failures + 1)); }
 
 # ---- The unit tests, under qemu ---------------------------------------------
+if [ "$only_replays" -eq 1 ]; then
+    [ "$failures" -eq 0 ] || { echo "cross_test $arch: $failures failures"; exit 1; }
+    say "replays and $count pictures the same as on $(dpkg --print-architecture)"
+    exit 0
+fi
 say "running the tests under qemu"
 # The installing, real-window and browser tests try this machine's
 # packaging, not the game's code; the soaks (minutes of random play) stay
