@@ -1020,20 +1020,16 @@ bool bot_frame(long frame)
     return true;
 }
 
-} // namespace
-
-GameResult autoplay_game(unsigned seed, long max_frames, bool idle)
+// Plays `game` from start-up through play_games, as fast as it goes, with
+// these hooks for the title and each frame, and what the watch saw.
+GameResult play_watched(PlayedGame& game, unsigned seed, bool (*title)(), bool (*frame)(long))
 {
-    PlayedGame game;
-    game.max_frames = max_frames;
-    game.idle = idle;
     played = &game;
     game_startup(seed);
-    game.hand.note("0 down LCTRL");
     sPlayHooks hooks;
-    hooks.before_title = bot_title;
+    hooks.before_title = title;
     hooks.after_init_level = watch_level;
-    hooks.before_frame = bot_frame;
+    hooks.before_frame = frame;
     hooks.after_frame = watch_frame;
     hooks.frame_delay_ms = 0;
     const long frames = play_games(hooks);
@@ -1042,6 +1038,17 @@ GameResult autoplay_game(unsigned seed, long max_frames, bool idle)
     res.script = game.hand.script();
     played = nullptr;
     return res;
+}
+
+} // namespace
+
+GameResult autoplay_game(unsigned seed, long max_frames, bool idle)
+{
+    PlayedGame game;
+    game.max_frames = max_frames;
+    game.idle = idle;
+    game.hand.note("0 down LCTRL");
+    return play_watched(game, seed, bot_title, bot_frame);
 }
 
 namespace {
@@ -1099,17 +1106,5 @@ GameResult replay_game(const std::string& script, unsigned seed, long max_frames
                 e.key = k.key;
         game.events.push_back(e);
     }
-    played = &game;
-    game_startup(seed);
-    sPlayHooks hooks;
-    hooks.before_title = replay_title;
-    hooks.after_init_level = watch_level;
-    hooks.before_frame = replay_frame;
-    hooks.after_frame = watch_frame;
-    hooks.frame_delay_ms = 0;
-    const long frames = play_games(hooks);
-    GameResult res;
-    game.watch.fill(res, frames);
-    played = nullptr;
-    return res;
+    return play_watched(game, seed, replay_title, replay_frame);
 }
