@@ -30,6 +30,7 @@ void game_startup(unsigned seed);
 // Shows "menu.bmp" and waits for the start key; ESC or a quit event
 // there sets exit_game instead, and the caller then starts no game.
 void title_screen();
+// A new game: level 1, no banked pearls, 3 lives, score 0, flag_gameover cleared.
 void new_game();
 // One attempt at the current level: resets everything the level needs.
 void init_level();

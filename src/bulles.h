@@ -67,16 +67,39 @@ int bulle_zone(int16_t yb, int32_t offset);
 // would stand at (NO_SURFACE when no probe finds its top).
 bool bulle_contact(int16_t px, int16_t py, int16_t x, int16_t y, int size, int16_t* height);
 
+// Level start: empties the pool, gives every column a random wait of 64..191 frames, clears the
+// shared animations and pt_player_bulle.
 void init_bulles();
+// Each frame of play, before the hero moves: live_bulles, anim_bulles, then move_bulles.
 void gere_bulles();
+// Runs insert_bulle for each size, 240 px below the view's top (offset_map_y), with this level's
+// tab_timer_lives adjustment; no births once the surfacing glide has begun.
 void live_bulles();
+// Advances the wait of each column of `size` not busy; one reaching 1 gets a bubble at whole y `y`
+// from its record (life + life_adjust, random phase 0..3), or, with the pool full, a fresh wait.
 void insert_bulle(uint16_t size, int16_t y, int16_t life_adjust);
+// The first slot neither live nor bursting, or null.
 sBulle* find_slot_bulle();
+// Shifts each size's sprite history one frame; every 3 frames (its delay + 1) the next sprite of
+// its seq_bulles comes in at the head.
 void anim_bulles();
+// Each live bubble takes its sprite (phase frames late) and rises; out of the window it goes silently.  Above world
+// row 160 it bursts, unless it carries the hero: it glides him to (148, 60), 2 steps a frame, then init_endlevel.
 void move_bulles();
+// Clears pt_player_bulle, then runs col_bulle_vs_player on every live bubble in slot order
+// (bursting ones have life 0 and are skipped).
 void col_bulles_player();
+// When bulle_contact finds the hero over the bubble at whole (x, y), lowers player_bulle_y to its
+// surface and points pt_player_bulle at it, if that is as high as the best so far (a tie goes to this one).
 void col_bulle_vs_player(int16_t x, int16_t y, int16_t size, sBulle* bubble);
+// Wears pt_player_bulle (found this frame, even one he is not landing on) a frame of life; at 0 it
+// bursts, may give a 100 pop-up (bonus_bulle), and plays the pop and the bonus sound, bonus or not.
 void dec_timer_bulle();
+// Each frame: advances every burst (sprite seq_bulles_pop[pop / 2]); a finished one frees its slot
+// and gives its column a fresh wait.
 void pop_bulles();
+// Counts timer_bonus_bulle; every 8th call, one time in two (rand), a 100-point pop-up over the
+// bubble, which adds the points.
 void bonus_bulle(sBulle* bubble);
+// Draws every live or bursting bubble, after the creatures.
 void aff_bulles();

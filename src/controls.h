@@ -25,7 +25,10 @@ constexpr int EVENT_QUEUE_SIZE = 127; // events read in a frame that may have fi
 // it read a full queue, events may have been lost, and the held keys are
 // then set to what the keyboard and the pad really hold.
 void process_controls();
+// Sets the held bit of Left, Right or Left Alt (action); Backspace sets next_level to restart the
+// level, unless it is won already.
 void process_key_down(int key);
+// Clears the held bit of Left, Right or Left Alt.
 void process_key_up(int key);
 
 // A key event as the keyboard sends it; type is SDL_KEYDOWN or SDL_KEYUP.

@@ -158,8 +158,13 @@ bool check_sequences(const uint8_t* bytes, size_t size, sSequenceFile* out, char
 // check_sequences into tab_sequences and pt_seq; ends the game with a
 // "Problem" line if the data is unsound.
 void parse_sequences(const uint8_t* bytes, size_t size);
+// Reads "sprites.seq" from disk afresh into tab_sequences and pt_seq (every level start, via
+// init_entities); parse_sequences ends the game on unsound data.
 void load_sequences();
+// Restarts a sequence: the next gere_seq shows its first frame at once.
 void reset_seq(int16_t* seq);
+// One call: after its delay's extra calls, the sequence steps to its next frame (its loop position
+// after the last) and puts it in *sprite; nothing for null.  All who play a sequence share its counters.
 void gere_seq(int16_t* seq, int16_t* sprite);
 
 // An item's pick-up box, against the hero's box (strict edges).
@@ -187,48 +192,95 @@ bool ent_is_creature(uint16_t kind);
 // Steps sequence n of `seqs` into *sprite, or restarts it; nothing for a
 // number outside 0..40.
 void gere_seq_in(int16_t* const* seqs, int32_t n, int16_t* sprite);
+// reset_seq on sequence n of `seqs`; nothing for a number outside 0..40.
 void reset_seq_in(int16_t* const* seqs, int32_t n);
 // One frame of a creature's own moves and sequences, without drawing and
 // without the hero: its place, its working slot `w` and the sequences it
 // steers by.  Its looks that follow the hero (the eel's attack, the
 // shark's bite frames) and the whale's globals are the gere_ functions' work.
+// Jellyfish: bobs, its y speed changing by its step each frame and turning back at +-limit.
 void dpl_meduse(sEntity* e, int32_t* w);
+// Whale: x moves by its speed (+-0.5 px); it wraps from past -200 to 320 swimming left, from past
+// 320 to -200 swimming right.
 void dpl_baleine(sEntity* e, int32_t* w);
+// Eel: its x and y speeds grow by their steps and move it; once its whole x leaves -49..319 it
+// starts again at its slot's restart place and speeds.
 void dpl_anguille(sEntity* e, int32_t* w);
+// Squid: bobs like the jellyfish, but at its lowest point it waits a frame and restarts its
+// sequence as it sets off; steps the sequence every frame.
 void dpl_poulpe(sEntity* e, int32_t* w, int16_t* const* seqs);
+// Crab: idles until its idle frames are over and it shows its resting pose, then steps right (4 px at
+// the step's end) or left (3 px, 1 more half-way), turning every steps_max steps; next action 0: never walks.
 void dpl_crabe(sEntity* e, int32_t* w, int16_t* const* seqs);
+// Swordfish or shark: bobs in y, speeds up along x to its limit, brakes to 0, plays its turn and
+// swims back once the turn shows turned_l or turned_r.
 void dpl_nageur(sEntity* e, int32_t* w, int16_t* const* seqs, const int16_t* tab_seq, int16_t turned_l,
                 int16_t turned_r);
 // dpl_ for any kind: its working slot from datas; nothing for a kind that
 // does not move or a slot outside the data.
 void dpl_ent(sEntity* e, sEntData* datas, int16_t* const* seqs);
 
+// Level start: reloads the sequences (undoing the shark's rewrites and all stepping), empties the
+// table and the pop-ups, copies ent_datas_org into ent_datas, calms the sharks.
 void init_entities();
+// Appends a live entity to tab_ents (whole px to 16.16); nothing once the 64 entries are filled.
 void add_entity(int16_t x, int16_t y, uint16_t num_data, uint16_t kind, int32_t col_oxygene, uint16_t spr,
                 uint16_t col_w, uint16_t col_h, int16_t col_dx, int16_t col_dy);
+// Level start, after init_entities: adds level num_map's list in its order.
 void init_ents_level();
+// Each frame, after the map is drawn: clears flag_player_hit and baleine_x, then each active entity
+// within the window runs its gere_ (move, animate, draw) and test_col_vs_player; the rest stay frozen.
 void gere_ents();
+// Draws e's sprite at its whole world place, in view rows.
 void draw_entity(sEntity* e);
+// A creature (col_oxygene != 0) whose box meets the hero's: collision sound, flag_player_hit,
+// and dec_oxygene(col_oxygene / 2) for every frame of contact (a positive value refills).
 void test_col_vs_player(sEntity* e);
 // The sequence numbered n, or null for a number outside 0..40.
 int16_t* seq_ptr(int32_t n);
 
+// Jellyfish: dpl_meduse, steps its slot's sequence, draws.
 void gere_meduse(sEntity* e);
+// Whale: dpl_baleine, sets baleine_x/y/dir (which the hero's support reads in the next frame:
+// the hero moves before this pass), steps its sequence, draws.
 void gere_baleine(sEntity* e);
+// Eel: dpl_anguille; while the hero is within x..x+48, y-22..y+26 it plays its attack sequence,
+// drawn 16 px up and left (only the drawing moves); a change restarts the sequence.
 void gere_anguille(sEntity* e);
+// Squid: dpl_poulpe, draws.
 void gere_poulpe(sEntity* e);
+// Oyster: steps sequence num_data (shared by all that play it), draws; it never moves.
 void gere_huitre(sEntity* e);
+// Crab: dpl_crabe, draws.
 void gere_crabe(sEntity* e);
+// Shark: sets flag_requin_attaque when the hero is within x-16..x+64, y-8..y+32 before its move and
+// rewrites the shared shark sequences to match (the last shark decides for all); then moves, steps, draws.
 void gere_requin(sEntity* e);
+// Swordfish: dpl_nageur with the swordfish's sequences, draws.
 void gere_espadon(sEntity* e);
+// Octopus: steps sequence num_data, draws; it never moves.
 void gere_pieuvre(sEntity* e);
+// Clears flag_requin_attaque and puts the calm frames in the shark sequences.
 void init_requins();
+// Rewrites frame slots 3..6 of sequences 14 and 15 with the calm or the attacking frames, by
+// flag_requin_attaque.
 void init_seq_requins();
 
+// Pearl: on touch it goes, nb_pearls++, and a 1000 pop-up, or a life from the attempt's 8th pearl
+// on; drawn with the glitter sprite num_data frames late (once more on the frame taken).
 void gere_item_perle(sEntity* e);
+// Gem: on touch it goes with a 500 pop-up; steps sequence num_data, draws (once more if taken).
 void gere_item_gem(sEntity* e);
+// Extra life: on touch it goes with a life pop-up; steps sequence num_data, draws.
 void gere_item_live(sEntity* e);
+// Bottle: on touch it goes with a 100 pop-up and timer_inc_oxygene = its col_w units, replacing
+// a credit still running; steps sequence num_data, draws.
 void gere_item_oxygene(sEntity* e);
+// Each frame, before the entity pass: shifts the glitter history one frame and steps sequence 25
+// into its head.
 void anim_perles();
+// Starts a pop-up in the first free of the 8 slots and pays it at once (inc_score, or lives++),
+// with the bonus sound.  With all 8 busy the bonus is lost, points or life and all.
 void add_spr_bonus(int16_t x, int16_t y, int16_t bonus, int16_t timer);
+// Each frame: every pop-up rises 2 px and its timer falls by 2; below 0 it is freed, else drawn.
 void aff_spr_bonus();

@@ -69,6 +69,7 @@ bool oxygene_counts_at(fixed_t y);
 // One frame of a bottle's credit: true when some was left and was added.
 bool credit_oxygene(fixed_t* oxygen, int16_t* credit);
 
+// Adds `points` to score, and nothing else (no extra life at any score).
 void inc_score(uint32_t points);
 // Pearls of the game so far: those banked, and those of the attempt under
 // way until its tally has banked them.
@@ -78,16 +79,37 @@ void inc_oxygene(fixed_t delta);
 // inc_oxygene, but only in open play deep in the level (no get-ready
 // pause, no hidden passage, the hero more than 168 px below the top).
 void dec_oxygene(fixed_t delta);
+// One frame of a bottle: credit_oxygene on player_oxygene and timer_inc_oxygene; a frame that
+// credits clears the low-oxygen message.
 void gere_bonus_oxygene();
+// Last step of a frame: icon, gauge (the supply before this frame), drain by dec_oxygene, a bottle's
+// credit, last_oxygene, the warning on falling below 20 units.  At 1.0 units only the icon: no drain, no credit.
 void gere_oxygene();
+// First step of a frame: outside the tally, below 2 whole units it takes a life and shows WHOOPS
+// (GAME OVER once lives < 0) full screen; on later frames a fresh action press sets flag_restart.
 void test_endgame();
+// Prints "SCORE: nnnnnn" on the panel.
 void draw_score();
+// Prints "LIVES: nn" on the panel.
 void draw_lives();
+// The glide reached the surface spot: starts the tally (TALLY_OXYGEN), the headline above the
+// view, bonus_el 0.
 void init_endlevel();
+// Each frame, even behind a full-screen message: the tally's headline, oxygen and pearl bonus;
+// nothing outside a tally.
 void aff_bonus_endlevel();
+// TALLY_OXYGEN .. TALLY_PEARLS_SHOWN: draws WELL DONE at row crdy_well_done, lowered 2 px a
+// frame until row 30.
 void aff_txt_well_done();
+// TALLY_OXYGEN: takes a unit of oxygen and pays 100 points a frame until 1 unit is left; the
+// bonus then stays 40 frames (TALLY_OXYGEN_PAUSE).
 void draw_oxygen_bonus();
+// Banks nb_pearls into total_pearls and pays 1000 each, blinks the bonus 136 frames, then goes
+// to the next level (num_map++, next_level) or, after the last, the end screen a fresh press leaves.
 void draw_pearl_bonus();
+// While timer_get_ready runs, counts it down and blinks GET READY: this ends the pause.
 void aff_txt_getready();
+// While timer_oxygen_low runs, counts it down and blinks the low-oxygen message.
 void aff_txt_oxygen_low();
+// While timer_secret_bonus runs, counts it down and blinks the secret-bonus message.
 void aff_txt_secret_bonus();

@@ -95,6 +95,7 @@ SDL_Surface* read_bmp(const char* name, char* why, size_t why_size);
 SDL_Surface* set_video_mode();
 // Video mode, buffer and panel (no pictures): what drawing needs.
 void init_surfaces();
+// Start-up: init_surfaces, the five pictures and "sprites.idx"; a missing or bad file ends the game.
 void init_gfx();
 // read_bmp, converted to the display format; a picture that cannot be
 // read ends the game with "Problem: NAME: reason".  With colour_key, the
@@ -110,22 +111,33 @@ bool check_sprite_index(const uint8_t* bytes, size_t size, int sheet_w, int shee
 // check_sprite_index into crds_sprites; ends the game on a bad index.
 void parse_sprite_index(const uint8_t* bytes, size_t size, int sheet_w, int sheet_h);
 
+// End of frame: in play, the panel on rows 0..39 and the buffer below it (its rows shifted by
+// offset_map_y % 16); otherwise the buffer's top 240 rows.  Then shows the display.
 void flip();
+// Fills the whole buffer (320 x 272) with black.
 void clear_screen();
+// Copies "panel.bmp" into panel, 2 px to the right when flag_panel is 1.
 void draw_panel();
+// Copies "fin_pic.bmp" into the buffer's top 320 x 240.
 void draw_finpic();
+// The view's left column in buffer: always 0, the map being as wide as the view.
 int get_x_screen();
+// Sets the buffer pixel at view (x, y) (rows shifted as draw_sprite does); no clipping.
 void putpixel(int x, int y, unsigned char r, unsigned char g, unsigned char b);
 
 // Sprites and fonts.
 void draw_sprite(int x, int y, unsigned short sprite);
 constexpr int BIGFONT_ADVANCE = 16; // pixels from one big letter to the next
 constexpr int BIGFONT_HEIGHT = 16;  // pixels of a big letter
+// Big-font text into buffer at view (x, y), as draw_sprite places a sprite.
 void print_bigfont(int x, int y, const char* text);
 // The big font onto any surface, at exactly (x, y): no scrolling offset.
 void print_bigfont_on(SDL_Surface* dst, int x, int y, const char* text);
+// Draws glyph number `glyph` of "font3.bmp" at exactly (x, y) of panel or buffer.
 void draw_char8(int x, int y, unsigned char glyph, bool to_panel);
+// Prints text in the 8 x 8 font, 8 px a character (glyph = character - 32).
 void print_font8(int x, int y, const char* text, bool to_panel);
+// Draws tile `tile` of "blocks.bmp" at exactly (x, y) of buffer.
 void draw_tile(int x, int y, unsigned short tile);
 
 extern const uint8_t tab_big_font[91]; // sprite of chars 32..122, 255 = none

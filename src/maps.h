@@ -53,8 +53,11 @@ bool check_hmap(size_t size, const char* name, char* why, size_t why_size);
 void load_map(int level);
 // The view's top row for the hero's top at 16.16 y (a kernel: reads nothing else).
 int32_t offset_for(int32_t hero_y);
+// After the hero's moves: offset_map_y = offset_for(player_y).
 void calc_offset_mapy();
+// Draws 20 x 14 tiles through tab_tiles into buffer, from the tile row holding offset_map_y.
 void draw_map();
+// Each frame: every animated tile whose delay ran out gets its next picture in tab_tiles.
 void anim_tiles();
 // 1 when the world pixel (x, y) is solid; outside the map counts as solid.
 int hmap_solid(int x, int y);

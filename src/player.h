@@ -90,16 +90,35 @@ bool hero_catches(int16_t y, int16_t support);
 // (wx, wy) swimming `wdir`, or INT16_MAX when its back does not hold him.
 int16_t hero_whale_support(int16_t px, int16_t py, fixed_t inc_y, int16_t wx, int16_t wy, int16_t wdir);
 
+// Level start: the hero at the level's start point, sinking at 1 px a frame, standing sequence;
+// clears nb_pearls, flag_player_no_move and the tally state.
 void init_player();
+// Keeps his whole x and y in old_player_x/y before his own moves.
 void save_crds_player();
+// Walks him 3 px by the held Left/Right (Left wins; none in the glide) and picks the walk or stand sequence.
 void dpl_player();
+// hero_col_mapx on the hero's variables, after dpl_player.
 void player_col_mapx();
+// On a fresh action press, supported in the last frame and steering: bursts his bubble (pop, maybe
+// a 100 pop-up), jump sound, player_inc_y = JUMP_SPEED.
 void player_jump();
+// Clears flag_player_bulle and runs one frame of the pull: he sinks every frame until support
+// catches him again.
 void player_dive();
+// hero_col_mapy from old_player_y: a ceiling also bursts his bubble (silently), a floor sets
+// flag_player_bulle.
 void player_col_mapy();
+// Steps his sequence into player_spr.
 void anim_player();
+// Draws him; while flag_player_hit, the flash sprite 2 frames out of 4 (timer_player_hit counts
+// every call).
 void aff_player();
 
+// Lowers player_bulle_y to his stand on the whale's back (the whale as the last entity pass left
+// it) and clears pt_player_bulle; runs before the bubbles' test, so a bubble as high wins.
 void dpl_player_baleine();
+// Puts him on player_bulle_y when it lies 1..9 px above his y: stops his fall, flag_player_bulle.
 void dpl_player_bulle();
+// Each frame of play: standing at (-5, 1585) or (-5, 1234) starts the hidden passage, with a life
+// pop-up every time; then moves him 2 px a frame in, up or down inside the wall, and out to x -1.
 void gere_secret_bonus();

@@ -55,5 +55,7 @@ long wav_seconds(const sWavInfo& info);
 // must be open).  Each that stays silent gets its line on stdout: the
 // file's name and the reason.  Returns 1.
 int load_sounds();
+// Plays `music` looped for ever; nothing for a null handle.
 void jouer_musique(Mix_Music* music);
+// Plays an effect once on a free channel; nothing for a null handle or with every channel busy.
 void jouer_son(Mix_Chunk* chunk);
