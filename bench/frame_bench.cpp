@@ -8,6 +8,7 @@
 // Run from the build directory, headless:
 //   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ./bench/frame_bench
 #include "Voreva_Pellu.h"
+#include "alloc_count.h"
 #include "bulles.h"
 #include "entities.h"
 #include "game.h"
@@ -16,36 +17,12 @@
 #include "player.h"
 
 #include <SDL.h>
-#include <atomic>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
 
-// Every allocation of the process passes here: operator new, SDL's and
-// the C library's own.
-static std::atomic<long> nb_allocs{0};
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* malloc(size_t n)
-{
-    nb_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t size)
-{
-    nb_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t n)
-{
-    nb_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-}
 namespace {
 
 constexpr int NB_BENCH_SPRITES = 30;
@@ -60,6 +37,7 @@ bool ready;
 
 void setup()
 {
+    count_allocations(true); // the benchmarks run on this thread
     if (ready)
         return;
     setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -180,7 +158,7 @@ void BM_CreatureFrame(benchmark::State& state)
         hold_hero();
         game_frame();
     }
-    if (nb_allocs.load() == 0) { // loading the pictures allocates: the count must have seen it
+    if (allocations_counted() == 0) { // loading the pictures allocates: the count must have seen it
         state.SkipWithError("the allocation counter sees nothing");
         return;
     }
@@ -188,9 +166,9 @@ void BM_CreatureFrame(benchmark::State& state)
     int in_reach = 0;
     for (auto _ : state) {
         hold_hero();
-        const long before = nb_allocs.load(std::memory_order_relaxed);
+        const long before = allocations_counted();
         game_frame();
-        allocs += nb_allocs.load(std::memory_order_relaxed) - before;
+        allocs += allocations_counted() - before;
     }
     for (int i = 0; i < nb_ents; i++)
         in_reach += tab_ents[i].active && fix_px(tab_ents[i].y) >= offset_map_y - 64 &&

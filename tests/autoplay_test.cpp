@@ -48,16 +48,14 @@ struct RunResult {
     std::string out;
 };
 
+// The command headless, within 300 s; out holds what it printed on both
+// of its outputs, standard output first.
 RunResult run(const std::string& command)
 {
-    const std::string dir = test_temp_dir();
-    const std::string line =
-        "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 " + command + " >" + dir + "/out 2>&1";
+    const TestRun t = test_run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 300 " + command);
     RunResult r;
-    const int raw = std::system(line.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const std::vector<uint8_t> b = test_read_file(dir + "/out");
-    r.out.assign(b.begin(), b.end());
+    r.status = t.status;
+    r.out = t.out + t.err;
     return r;
 }
 

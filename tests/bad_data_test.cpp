@@ -120,11 +120,6 @@ struct GameRun {
     std::string out, err;
 };
 
-std::string text_of(const std::string& path)
-{
-    const std::vector<uint8_t> b = test_read_file(path);
-    return std::string(b.begin(), b.end());
-}
 
 // A copy of the game's data in a fresh directory `root`/data, with `f`
 // replaced by `bytes`, or by an empty directory when `bytes` is null.
@@ -154,12 +149,11 @@ GameRun play(const DataFile& f, const std::string& root)
                        " --seed 3 --script " + root + "/script";
     if (f.level)
         line += " --level " + std::to_string(f.level);
-    line += " >" + root + "/out 2>" + root + "/err";
-    const int raw = std::system(line.c_str());
+    const TestRun t = test_run(line);
     GameRun r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = text_of(root + "/out");
-    r.err = text_of(root + "/err");
+    r.status = t.status;
+    r.out = t.out;
+    r.err = t.err;
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return r;

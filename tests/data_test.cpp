@@ -34,26 +34,12 @@ struct RunResult {
 // Runs a shell command line, capturing its standard output and error.
 RunResult run(const std::string& command)
 {
-    const std::string dir = test_temp_dir();
-    const std::string line = command + " >" + dir + "/out 2>" + dir + "/err";
+    const TestRun t = test_run(command);
     RunResult r;
-    const int raw = std::system(line.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    auto text = [](const std::string& p) {
-        std::vector<uint8_t> b = test_read_file(p);
-        return std::string(b.begin(), b.end());
-    };
-    r.out = text(dir + "/out");
-    r.err = text(dir + "/err");
+    r.status = t.status;
+    r.out = t.out;
+    r.err = t.err;
     return r;
-}
-
-std::string copy_of_data()
-{
-    const std::string dir = test_temp_dir();
-    const std::string cmd = std::string("cp ") + DATA_DIR + "/* " + dir + "/";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-    return dir;
 }
 
 // The runner on `dir` for `frames` frames, under a 30 s guard against hangs.
@@ -142,7 +128,7 @@ TEST(GameData, MissingOrShortFilesAreReportedNeverACrashOrAHang)
     for (const Case& c : cases) {
         for (bool remove : {true, false}) {
             SCOPED_TRACE(std::string(c.file) + (remove ? " removed" : " cut short"));
-            const std::string dir = copy_of_data();
+            const std::string dir = test_copy_of_data();
             const std::string path = dir + "/" + c.file;
             if (remove) {
                 std::remove(path.c_str());

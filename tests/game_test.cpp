@@ -4,43 +4,11 @@
 // which pearls are banked, the two end screens and the key that leaves
 // them, and the panel texts.  The game's own frame runs them, in a quiet
 // open-water level or in level 1 from the data.
+#include "alloc_count.h"
 #include "hero_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
-// Every allocation passes here (operator new, SDL's, the C library's own),
-// so that a frame can be shown to make none.  Only the thread that plays
-// the frame is counted: SDL's audio thread allocates on its own schedule.
-// Not in the sanitizer build, whose runtime owns malloc itself.
-static std::atomic<long> nb_allocs{0};
-static thread_local bool count_allocs; // set on the game's thread only
-#ifndef __SANITIZE_ADDRESS__
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* malloc(size_t n)
-{
-    if (count_allocs)
-        nb_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(n);
-}
-void* calloc(size_t n, size_t size)
-{
-    if (count_allocs)
-        nb_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t n)
-{
-    if (count_allocs)
-        nb_allocs.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, n);
-}
-}
-#endif
 
 namespace {
 
@@ -617,14 +585,13 @@ TEST(Panel, ScoreWithSixDigitsAndLivesWithTwo)
 
 TEST(Frame, AllocatesNothing)
 {
-#ifdef __SANITIZE_ADDRESS__
-    GTEST_SKIP() << "the sanitizer's malloc cannot be counted";
-#endif
+    if (!allocations_countable())
+        GTEST_SKIP() << "the sanitizer's malloc cannot be counted";
     game_world();
     num_map = 3; // the longest list
     start_level();
     timer_get_ready = 0;
-    count_allocs = true;
+    count_allocations(true);
     long allocs = 0;
     for (int f = -10; f < 300; f++) { // ten frames first: SDL maps each picture to its target once
         // Held among the creatures of the middle of the level.
@@ -632,21 +599,21 @@ TEST(Frame, AllocatesNothing)
         player_y = px_fix(1400);
         player_inc_y = 0;
         player_oxygene = OXYGEN_FULL;
-        const long before = nb_allocs.load();
+        const long before = allocations_counted();
         game_frame();
         if (f >= 0)
-            allocs += nb_allocs.load() - before;
+            allocs += allocations_counted() - before;
     }
     EXPECT_EQ(allocs, 0);
     EXPECT_EQ(flag_ingame, 1);
 
     // The count does see an allocation.
     volatile size_t n = 100;
-    const long before = nb_allocs.load();
+    const long before = allocations_counted();
     std::vector<int> v(n);
     v[0] = 1;
-    EXPECT_GT(nb_allocs.load(), before);
-    count_allocs = false;
+    EXPECT_GT(allocations_counted(), before);
+    count_allocations(false);
 }
 
 } // namespace

@@ -280,32 +280,23 @@ struct GameRun {
     std::string out, err;
 };
 
-std::string slurp(const std::string& path)
-{
-    const std::vector<uint8_t> b = test_read_file(path);
-    return std::string(b.begin(), b.end());
-}
 
 // vp_run on `dir`, killed outright after 30 s (a hung mixer ignored SIGTERM).
 GameRun play(const std::string& dir, const std::string& extra = "")
 {
-    const std::string tmp = test_temp_dir();
-    const std::string line = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 30 " + std::string(VP_RUN) +
-                             " --data " + dir + " --frames 20 " + extra + " >" + tmp + "/out 2>" + tmp + "/err";
-    const auto start = std::chrono::steady_clock::now();
-    const int raw = std::system(line.c_str());
+    const TestRun t = test_run("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 30 " + std::string(VP_RUN) +
+                               " --data " + dir + " --frames 20 " + extra);
     GameRun r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(tmp + "/out");
-    r.err = slurp(tmp + "/err");
+    r.seconds = t.seconds;
+    r.status = t.status;
+    r.out = t.out;
+    r.err = t.err;
     return r;
 }
 
 std::string data_with(const char* file, size_t at, const std::vector<uint8_t>& bytes)
 {
-    const std::string dir = test_temp_dir();
-    EXPECT_EQ(std::system((std::string("cp ") + DATA_DIR + "/* " + dir + "/").c_str()), 0);
+    const std::string dir = test_copy_of_data();
     std::vector<uint8_t> b = test_read_file(dir + "/" + file);
     EXPECT_LE(at + bytes.size(), b.size());
     put_bytes(b, at, bytes);
@@ -621,8 +612,8 @@ Started start(const std::string& program, const std::vector<std::string>& args, 
     }
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = out == TO_FILE ? slurp(tmp + "/out") : "";
-    r.err = slurp(tmp + "/err");
+    r.out = out == TO_FILE ? test_text_of(tmp + "/out") : "";
+    r.err = test_text_of(tmp + "/err");
     return r;
 }
 
@@ -779,7 +770,7 @@ TEST(HostileData, TheSoakAcceptsWhatTheLoaderAccepts)
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string soak = build_program("vp_soak") + " --data " + dir + " --frames 3000 >" + dir + "/soak.out 2>&1";
     const int raw = std::system(("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + soak).c_str());
-    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << slurp(dir + "/soak.out");
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << test_text_of(dir + "/soak.out");
 }
 
 } // namespace

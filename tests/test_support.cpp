@@ -5,9 +5,11 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ftw.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 void test_init_video()
@@ -72,6 +74,35 @@ void test_write_file(const std::string& path, const std::vector<uint8_t>& bytes)
     if (!bytes.empty())
         std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+std::string test_text_of(const std::string& path)
+{
+    const std::vector<uint8_t> b = test_read_file(path);
+    return std::string(b.begin(), b.end());
+}
+
+std::string test_copy_of_data()
+{
+    const std::string dir = test_temp_dir();
+    const std::string cmd = std::string("cp ") + DATA_DIR + "/* " + dir + "/";
+    if (std::system(cmd.c_str()) != 0)
+        ADD_FAILURE() << "cannot copy the data: " << cmd;
+    return dir;
+}
+
+TestRun test_run(const std::string& command)
+{
+    const std::string dir = test_temp_dir();
+    const std::string line = command + " >" + dir + "/out 2>" + dir + "/err";
+    const auto start = std::chrono::steady_clock::now();
+    const int raw = std::system(line.c_str());
+    TestRun r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = test_text_of(dir + "/out");
+    r.err = test_text_of(dir + "/err");
+    return r;
 }
 
 std::vector<uint8_t> test_read_file(const std::string& path)

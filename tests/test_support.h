@@ -16,6 +16,21 @@ void test_init_video();
 std::string test_temp_dir();
 void test_write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> test_read_file(const std::string& path);
+// The whole file as text ("" when it cannot be read).
+std::string test_text_of(const std::string& path);
+// A fresh temporary directory holding a copy of the compiled data files.
+std::string test_copy_of_data();
+
+// How a command ended and what it printed.
+struct TestRun {
+    int status = -1;     // its exit status, -1 when a signal ended it
+    double seconds = 0;  // wall time
+    std::string out, err;
+};
+// Runs a shell command line (its own environment and time limit
+// included), capturing its standard output and error.
+TestRun test_run(const std::string& command);
+
 // Writes a 16- or 32-bit little-endian value into b at byte `at`.
 void test_put16(std::vector<uint8_t>& b, size_t at, uint32_t v);
 void test_put32(std::vector<uint8_t>& b, size_t at, uint32_t v);
