@@ -178,14 +178,14 @@ void title_screen()
             std::printf("%s; the title screen is left blank\n", why); // a note, as for a sound: play goes on
         said_missing = true;
     }
-    SDL_Flip(screen);
+    present();
 
     bool done = false;
     SDL_Event event;
     while (!done && SDL_WaitEvent(&event)) {
         translate_event(event); // a gamepad's start button arrives as the start key
         if (desktop_event(event, false)) { // F11, M, focus: the title is shown again
-            SDL_Flip(screen);
+            present();
             continue;
         }
         // The walking and jump keys pressed or let go here reach the

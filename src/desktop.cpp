@@ -27,6 +27,17 @@ int fit_scale(int screen_w, int screen_h)
     return scale;
 }
 
+int whole_scale(const char* text)
+{
+    int scale = 0;
+    for (const char* c = text; *c; c++) {
+        if (*c < '0' || *c > '9' || scale > FIT_MAX_SCALE)
+            return 0;
+        scale = scale * 10 + (*c - '0');
+    }
+    return scale >= 1 && scale <= FIT_MAX_SCALE ? scale : 0;
+}
+
 static bool env_is_1(const char* name)
 {
     const char* v = std::getenv(name);
@@ -59,12 +70,21 @@ void init_desktop()
 {
     if (!flag_manners)
         return;
-    // The screen as SDL found it, before our own window exists.
+    // The window's scale: the one asked for, else the largest that fits
+    // the screen as SDL found it, before our own window exists.  The game
+    // expands its picture itself (see gfx.h), so SDL is told to scale by 1;
+    // a scale asked for that is no whole number from 1 to FIT_MAX_SCALE is
+    // left to SDL.
+    const char* asked = std::getenv("SDL12COMPAT_WINDOW_SCALING");
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    if (!std::getenv("SDL12COMPAT_WINDOW_SCALING") && info && info->current_w > 0 && info->current_h > 0) {
-        char scale[8];
-        std::snprintf(scale, sizeof scale, "%d", fit_scale(info->current_w, info->current_h));
-        setenv("SDL12COMPAT_WINDOW_SCALING", scale, 1);
+    int scale = 0;
+    if (asked)
+        scale = whole_scale(asked);
+    else if (info && info->current_w > 0 && info->current_h > 0)
+        scale = fit_scale(info->current_w, info->current_h);
+    if (scale >= 1) {
+        nb_window_scale = scale;
+        setenv("SDL12COMPAT_WINDOW_SCALING", "1", 1);
     }
     SDL_WM_SetCaption(WINDOW_TITLE, WINDOW_TITLE);
     // The icon is a nicety: without it the game plays on, and says nothing.
@@ -161,7 +181,7 @@ bool desktop_event(const SDL_Event& event, bool in_play)
 // The last frame, dimmed, with PAUSED across its middle in the big font.
 static void draw_pause()
 {
-    SDL_Surface* s = SDL_GetVideoSurface();
+    SDL_Surface* s = screen;
     if (!s)
         return;
     SDL_Surface* shade = SDL_CreateRGBSurface(SDL_SWSURFACE, s->w, s->h, s->format->BitsPerPixel, s->format->Rmask,
@@ -189,7 +209,6 @@ bool desktop_paused()
         }
         return false;
     }
-    SDL_Surface* s = SDL_GetVideoSurface();
     if (!pause_shown) {
         pause_shown = true;
         if (mixer_open()) {
@@ -199,8 +218,8 @@ bool desktop_paused()
         draw_pause();
         pause_redraw = true;
     }
-    if (pause_redraw && s) {
-        SDL_UpdateRect(s, 0, 0, 0, 0);
+    if (pause_redraw && screen) {
+        present();
         pause_redraw = false;
     }
     return true;

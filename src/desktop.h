@@ -36,12 +36,17 @@ extern uint8_t flag_fullscreen; // 1: the window fills the screen
 // FIT_MAX_SCALE at most).
 int fit_scale(int screen_w, int screen_h);
 
+// The scale a text asks for ("3"): a whole number from 1 to
+// FIT_MAX_SCALE, or 0 for anything else ("2.5", "0", "", "x").
+int whole_scale(const char* text);
+
 // Before SDL_Init, when flag_manners is set: the window's class, which
 // SDL reads as it starts (a setting of the player's own wins).
 void desktop_before_sdl();
 // After SDL_Init and before the first video mode, when flag_manners is
-// set: a scale that fits the screen unless one is asked
-// for (SDL12COMPAT_WINDOW_SCALING), the title and the icon, and the
+// set: the window's scale (nb_window_scale), one that fits the screen
+// unless one is asked for (SDL12COMPAT_WINDOW_SCALING), the title and
+// the icon, and the
 // launcher's wishes VOREVA_PELLU_MUTE=1 and VOREVA_PELLU_FULLSCREEN=1.
 void init_desktop();
 // After every new video mode: back to full screen when it is wanted.

@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +28,7 @@ SDL_Surface* pic_tileset;
 SDL_Surface* pic_fontes8;
 SDL_Rect crds_sprites[NB_SPRITES];
 uint8_t flag_panel;
+int nb_window_scale = 1;
 
 static constexpr int FONT8_SIZE = 8;      // pixels a glyph
 static constexpr int FONT8_PER_ROW = 40;  // glyphs a row of font3.bmp
@@ -34,6 +38,17 @@ static constexpr int BIGFONT_LAST = 122;
 static constexpr uint8_t NO_GLYPH = 255;
 static constexpr int PANEL_SHIFT = 2;     // pixels, when flag_panel is 1
 static constexpr int HERO_VIEW_CENTRE = 149; // pixels, hero x kept in view
+static constexpr int WINDOW_BPP = 32;     // bits a pixel of a scaled window, a desktop's own depth
+static constexpr Uint32 SCREEN_RMASK = 0xF800; // R5 G6 B5, the 16-bit video surface's own layout
+static constexpr Uint32 SCREEN_GMASK = 0x07E0;
+static constexpr Uint32 SCREEN_BMASK = 0x001F;
+static constexpr int NB_COLOURS16 = 65536;    // values of a 16-bit pixel
+
+static SDL_Surface* own_screen;       // what the game draws on while the window is scaled
+static Uint32 tab_colour[NB_COLOURS16]; // 16-bit pixel -> the window's 32-bit pixel
+static SDL_PixelFormat tab_colour_from; // the formats tab_colour was made for
+static SDL_PixelFormat tab_colour_to;
+static bool tab_colour_made;
 
 // Sprite of each character from ' ' to 'z': capitals and small letters
 // share the glyphs 119..144; 255 draws nothing.
@@ -274,10 +289,213 @@ SDL_Surface* read_bmp(const char* name, char* why, size_t why_size)
 
 SDL_Surface* set_video_mode()
 {
-    // Always 16 bits: depth 0 would take a desktop's 32.  A second call
-    // may return a new surface; the old pointer is then dead.
-    screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
+    if (nb_window_scale <= 1) {
+        // Always 16 bits: depth 0 would take a desktop's 32.  A second call
+        // may return a new surface; the old pointer is then dead.
+        screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
+        return screen;
+    }
+    // The window's own surface, at its size and a desktop's depth; the
+    // game goes on drawing its 16-bit picture, which present() expands.
+    if (!SDL_SetVideoMode(SCREEN_W * nb_window_scale, SCREEN_H * nb_window_scale, WINDOW_BPP, SDL_SWSURFACE))
+        return screen = nullptr;
+    if (!own_screen)
+        own_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, SCREEN_BPP, SCREEN_RMASK, SCREEN_GMASK,
+                                          SCREEN_BMASK, 0);
+    screen = own_screen;
     return screen;
+}
+
+static bool same_format(const SDL_PixelFormat* a, const SDL_PixelFormat* b)
+{
+    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask &&
+           a->Bmask == b->Bmask && a->Amask == b->Amask;
+}
+
+// Every 16-bit pixel's colour in the window's format, as SDL's own
+// conversion gives it (its blitter rounds a few greens one step below
+// SDL_GetRGB's): a picture looks the same at any scale.
+static void make_tab_colour(SDL_PixelFormat* from, SDL_PixelFormat* to)
+{
+    if (tab_colour_made && same_format(from, &tab_colour_from) && same_format(to, &tab_colour_to))
+        return;
+    constexpr int side = 256; // a square of every 16-bit value
+    static_assert(side * side == NB_COLOURS16, "one pixel a value");
+    SDL_Surface* all = SDL_CreateRGBSurface(SDL_SWSURFACE, side, side, 16, from->Rmask, from->Gmask, from->Bmask, 0);
+    if (!all)
+        ComplainAndExit(nullptr, false);
+    for (int y = 0; y < side; y++)
+        for (int x = 0; x < side; x++)
+            static_cast<Uint16*>(all->pixels)[y * all->pitch / 2 + x] = Uint16(y * side + x);
+    SDL_Surface* into = SDL_ConvertSurface(all, to, SDL_SWSURFACE);
+    SDL_FreeSurface(all);
+    if (!into)
+        ComplainAndExit(nullptr, false);
+    for (int y = 0; y < side; y++)
+        std::memcpy(tab_colour + y * side, static_cast<Uint8*>(into->pixels) + y * into->pitch, side * sizeof(Uint32));
+    SDL_FreeSurface(into);
+    tab_colour_from = *from;
+    tab_colour_to = *to;
+    tab_colour_made = true;
+}
+
+// One row of src, each pixel `factor` times across; the common factors
+// get a loop of their own.
+static void expand_row(const Uint16* src, Uint32* dst, int w, int factor)
+{
+    switch (factor) {
+    case 2:
+        for (int x = 0; x < w; x++, dst += 2)
+            dst[0] = dst[1] = tab_colour[src[x]];
+        break;
+    case 3:
+        for (int x = 0; x < w; x++, dst += 3)
+            dst[0] = dst[1] = dst[2] = tab_colour[src[x]];
+        break;
+    case 4:
+        for (int x = 0; x < w; x++, dst += 4)
+            dst[0] = dst[1] = dst[2] = dst[3] = tab_colour[src[x]];
+        break;
+    default:
+        for (int x = 0; x < w; x++)
+            for (int k = 0; k < factor; k++)
+                *dst++ = tab_colour[src[x]];
+        break;
+    }
+}
+
+// src expanded `factor` times into the 32-bit pixels of the given format.
+static void expand_pixels(SDL_Surface* src, Uint8* pixels, int pitch, SDL_PixelFormat* format, int factor)
+{
+    make_tab_colour(src->format, format);
+    const size_t row_bytes = size_t(src->w) * factor * sizeof(Uint32);
+    for (int y = 0; y < src->h; y++) {
+        const Uint16* in = reinterpret_cast<const Uint16*>(static_cast<const Uint8*>(src->pixels) + y * src->pitch);
+        Uint8* out = pixels + size_t(y) * factor * pitch;
+        expand_row(in, reinterpret_cast<Uint32*>(out), src->w, factor);
+        for (int k = 1; k < factor; k++)
+            std::memcpy(out + size_t(k) * pitch, out, row_bytes);
+    }
+}
+
+void expand_picture(SDL_Surface* src, SDL_Surface* dst, int factor)
+{
+    if (SDL_MUSTLOCK(dst))
+        SDL_LockSurface(dst);
+    expand_pixels(src, static_cast<Uint8*>(dst->pixels), dst->pitch, dst->format, factor);
+    if (SDL_MUSTLOCK(dst))
+        SDL_UnlockSurface(dst);
+}
+
+#ifndef __EMSCRIPTEN__
+// The window's own pixels.  SDL 1.2 on SDL 2 (sdl12-compat) shows the video
+// surface by copying it into a texture and the texture into the window,
+// converting its format twice on the way: at 960 x 720 that costs five
+// times a whole frame of the game.  When SDL 2 draws with its software
+// renderer, the window has a surface of its own, which that renderer
+// itself draws into and puts on the screen; the expanded picture is
+// written straight into it instead.  Found at run time: sdl12-compat
+// gives its window (SDL12COMPAT_GetWindow), SDL 2 the rest.  Anything
+// else -- another SDL, another renderer, a window whose surface is not
+// exactly the scaled picture (full screen) -- goes the ordinary way.
+//
+// SDL 2's own types, as far as these calls need them (SDL 2 keeps its
+// binary interface for all its versions).
+struct Sdl2PixelFormat {
+    Uint32 format;
+    void* palette;
+    Uint8 BitsPerPixel, BytesPerPixel, padding[2];
+    Uint32 Rmask, Gmask, Bmask, Amask;
+};
+struct Sdl2Surface {
+    Uint32 flags;
+    Sdl2PixelFormat* format;
+    int w, h, pitch;
+    void* pixels;
+};
+struct Sdl2RendererInfo {
+    const char* name;
+    Uint32 flags, num_texture_formats, texture_formats[16];
+    int max_texture_width, max_texture_height;
+};
+static struct {
+    bool looked;                 // the functions below were looked for
+    void* (*get_window)();       // sdl12-compat's SDL12COMPAT_GetWindow
+    Sdl2Surface* (*window_surface)(void*);
+    int (*update_window_surface)(void*);
+    void* (*get_renderer)(void*);
+    int (*renderer_info)(void*, Sdl2RendererInfo*);
+    SDL_Surface* format_of;      // a 1 x 1 surface in the window surface's format
+} sdl2;
+static Sdl2Surface* shown_direct; // the window's surface, when present() last wrote there
+
+template <typename F> static void find_function(F& f, void* lib, const char* name)
+{
+    f = reinterpret_cast<F>(dlsym(lib, name));
+}
+
+static void find_sdl2()
+{
+    sdl2.looked = true;
+    find_function(sdl2.get_window, RTLD_DEFAULT, "SDL12COMPAT_GetWindow");
+    void* lib = sdl2.get_window ? dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
+    if (!lib)
+        return;
+    find_function(sdl2.window_surface, lib, "SDL_GetWindowSurface");
+    find_function(sdl2.update_window_surface, lib, "SDL_UpdateWindowSurface");
+    find_function(sdl2.get_renderer, lib, "SDL_GetRenderer");
+    find_function(sdl2.renderer_info, lib, "SDL_GetRendererInfo");
+    // The handle is kept: sdl12-compat holds the library loaded anyway.
+}
+
+// The window's surface when the picture may go straight into it, else nullptr.
+static Sdl2Surface* direct_window(void** window)
+{
+    if (!sdl2.looked)
+        find_sdl2();
+    if (!sdl2.window_surface || !sdl2.update_window_surface || !sdl2.get_renderer || !sdl2.renderer_info)
+        return nullptr;
+    *window = sdl2.get_window();
+    void* renderer = *window ? sdl2.get_renderer(*window) : nullptr;
+    Sdl2RendererInfo info;
+    if (!renderer || sdl2.renderer_info(renderer, &info) != 0 || !info.name || std::strcmp(info.name, "software") != 0)
+        return nullptr;
+    Sdl2Surface* s = sdl2.window_surface(*window);
+    if (!s || !s->pixels || !s->format || s->format->BytesPerPixel != 4 || s->w != SCREEN_W * nb_window_scale ||
+        s->h != SCREEN_H * nb_window_scale)
+        return nullptr;
+    const Sdl2PixelFormat& f = *s->format;
+    SDL_PixelFormat* have = sdl2.format_of ? sdl2.format_of->format : nullptr;
+    if (!have || have->Rmask != f.Rmask || have->Gmask != f.Gmask || have->Bmask != f.Bmask || have->Amask != f.Amask) {
+        if (sdl2.format_of)
+            SDL_FreeSurface(sdl2.format_of);
+        sdl2.format_of = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, f.Rmask, f.Gmask, f.Bmask, f.Amask);
+        if (!sdl2.format_of)
+            return nullptr;
+    }
+    return s;
+}
+#endif
+
+void present()
+{
+    SDL_Surface* video = SDL_GetVideoSurface();
+    if (!video || video == screen) {
+        SDL_Flip(screen);
+        return;
+    }
+#ifndef __EMSCRIPTEN__
+    void* window = nullptr;
+    shown_direct = direct_window(&window);
+    if (Sdl2Surface* direct = shown_direct) {
+        expand_pixels(screen, static_cast<Uint8*>(direct->pixels), direct->pitch, sdl2.format_of->format,
+                      nb_window_scale);
+        sdl2.update_window_surface(window);
+        return;
+    }
+#endif
+    expand_picture(screen, video, nb_window_scale);
+    SDL_Flip(video);
 }
 
 static SDL_Surface* make_surface(int w, int h)
@@ -298,6 +516,21 @@ void init_surfaces()
         panel = make_surface(SCREEN_W, PANEL_H);
 }
 
+// The value of the pixel at p, of bpp bytes.
+static Uint32 read_pixel(const Uint8* p, int bpp)
+{
+    switch (bpp) {
+    case 1:
+        return *p;
+    case 2:
+        return *reinterpret_cast<const Uint16*>(p);
+    case 3: // low byte first
+        return Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16;
+    default:
+        return *reinterpret_cast<const Uint32*>(p);
+    }
+}
+
 bool holds_pixel(SDL_Surface* s, Uint32 value)
 {
     if (SDL_MUSTLOCK(s))
@@ -307,23 +540,7 @@ bool holds_pixel(SDL_Surface* s, Uint32 value)
     for (int y = 0; y < s->h && !found; y++) {
         const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
         for (int x = 0; x < s->w && !found; x++) {
-            const Uint8* p = row + x * bpp;
-            Uint32 v = 0;
-            switch (bpp) {
-            case 1:
-                v = *p;
-                break;
-            case 2:
-                v = *reinterpret_cast<const Uint16*>(p);
-                break;
-            case 3: // low byte first
-                v = Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16;
-                break;
-            default:
-                v = *reinterpret_cast<const Uint32*>(p);
-                break;
-            }
-            found = v == value;
+            found = read_pixel(row + x * bpp, bpp) == value;
         }
     }
     if (SDL_MUSTLOCK(s))
@@ -337,7 +554,10 @@ SDL_Surface* load_bmp(const char* file, bool colour_key)
     SDL_Surface* loaded = read_bmp(file, why, sizeof why);
     if (!loaded)
         ComplainAndExit(why, true);
-    SDL_Surface* converted = SDL_DisplayFormat(loaded);
+    // The display format is the screen's: the window's own surface, when
+    // the window is scaled, has another.
+    SDL_Surface* converted = screen == SDL_GetVideoSurface() ? SDL_DisplayFormat(loaded)
+                                                             : SDL_ConvertSurface(loaded, screen->format, SDL_SWSURFACE);
     SDL_FreeSurface(loaded);
     if (!converted) // a picture we cannot draw is as fatal as a missing one
         ComplainAndExit(nullptr, false);
@@ -415,7 +635,7 @@ void flip()
         SDL_Rect dst = {0, 0, 0, 0};
         SDL_BlitSurface(buffer, &src, screen, &dst);
     }
-    SDL_UpdateRect(screen, 0, 0, 0, 0);
+    present();
 }
 
 void clear_screen()
@@ -526,4 +746,27 @@ void draw_tile(int x, int y, unsigned short tile)
     SDL_Rect src = {int16_t(tile_sheet_x(tile)), int16_t(tile_sheet_y(tile)), TILE_SIZE, TILE_SIZE};
     SDL_Rect dst = {int16_t(x), int16_t(y), 0, 0};
     SDL_BlitSurface(pic_tileset, &src, buffer, &dst);
+}
+
+int shown_colour(int x, int y)
+{
+    const Uint8* pixels;
+    int pitch;
+    SDL_PixelFormat* format;
+    SDL_Surface* video = SDL_GetVideoSurface();
+#ifndef __EMSCRIPTEN__
+    if (shown_direct && video != screen) {
+        pixels = static_cast<const Uint8*>(shown_direct->pixels);
+        pitch = shown_direct->pitch;
+        format = sdl2.format_of->format;
+    } else
+#endif
+    {
+        pixels = static_cast<const Uint8*>(video->pixels);
+        pitch = video->pitch;
+        format = video->format;
+    }
+    Uint8 r, g, b;
+    SDL_GetRGB(read_pixel(pixels + y * pitch + x * format->BytesPerPixel, format->BytesPerPixel), format, &r, &g, &b);
+    return r << 16 | g << 8 | b;
 }

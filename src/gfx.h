@@ -7,8 +7,17 @@
 // and flip() composes them once per frame.  It also holds the one fatal
 // exit, ComplainAndExit, and the careful file reader every loader uses.
 //
-// Other modules may write: flag_panel (maps, at each level load).
-// `screen` is replaced by the title screen when it sets the video mode.
+// Other modules may write: flag_panel (maps, at each level load) and
+// nb_window_scale (desktop, before the first video mode).  `screen` is
+// replaced by the title screen when it sets the video mode.
+//
+// The game always draws one 320 x 240 x 16 `screen`.  When the desktop
+// program's window is a whole number of times larger, `screen` is an
+// ordinary surface of ours and present() expands it, pixel by pixel, into
+// the window's own surface of the window's size at 32 bits: SDL then
+// shows a picture of exactly the window's size and format, with no
+// scaling and no conversion of its own.  Otherwise `screen` is the video
+// surface itself, as headless runs, the tests and the browser have it.
 #pragma once
 
 #include <SDL.h>
@@ -35,6 +44,7 @@ extern SDL_Surface* pic_tileset; // "blocks.bmp", 500 tiles of 16 x 16
 extern SDL_Surface* pic_fontes8; // "font3.bmp", 8 x 8 glyphs, 40 a row
 extern SDL_Rect crds_sprites[NB_SPRITES]; // sprite rectangles in pic_sprites
 extern uint8_t flag_panel;       // 1: panel picture drawn 2 pixels right
+extern int nb_window_scale;      // whole times the window is 320 x 240 (desktop); 1: screen is the window
 
 // Prints "Problem: <message>" (or SDL's error text) on stderr, exits 1.
 [[noreturn]] void ComplainAndExit(const char* message, bool own_message);
@@ -91,8 +101,19 @@ SDL_Surface* decode_bmp(const uint8_t* bytes, size_t size, const char* name, cha
 // Reads the file `name` and decodes it as decode_bmp does.
 SDL_Surface* read_bmp(const char* name, char* why, size_t why_size);
 
-// Opens the 320 x 240 x 16 video mode and points `screen` at it.
+// Opens the video mode and points `screen` at the 320 x 240 x 16 picture
+// the game draws: the video surface itself, or with nb_window_scale above
+// 1 a surface of ours beside a window of that many times the size.
 SDL_Surface* set_video_mode();
+// Shows `screen` in the window (the game's flip of the display).
+void present();
+// The colour, as 0xRRGGBB, the window shows at its pixel (x, y) since the
+// last present(), read back from wherever that put it.
+int shown_colour(int x, int y);
+// Expands a 16-bit src into a 32-bit dst `factor` times its size (dst at
+// least that large), each pixel a factor x factor square of the colour
+// SDL's own conversion gives it.
+void expand_picture(SDL_Surface* src, SDL_Surface* dst, int factor);
 // Video mode, buffer and panel (no pictures): what drawing needs.
 void init_surfaces();
 // Start-up: init_surfaces, the five pictures and "sprites.idx"; a missing or bad file ends the game.

@@ -346,3 +346,16 @@ TEST(FitScale, LargestWholeScaleThatFits)
 }
 
 } // namespace
+
+TEST(WholeScale, OnlyWholeNumbersTheGameCanMake)
+{
+    const struct {
+        const char* text;
+        int scale;
+    } cases[] = {
+        {"1", 1}, {"3", 3}, {"8", 8}, {"03", 3}, {"9", 0}, {"0", 0}, {"2.5", 0},
+        {"", 0},  {"x", 0}, {"-3", 0}, {"99999999999999999999", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(whole_scale(c.text), c.scale) << '"' << c.text << '"';
+}

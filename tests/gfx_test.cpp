@@ -300,6 +300,98 @@ TEST_F(GfxTest, ColourKeyOnlyWhereThePictureHoldsIt)
     }
 }
 
+// A scaled window: every 16-bit value becomes a factor x factor square of
+// the very colour SDL's own conversion gives it, whatever the window's
+// 32-bit layout.
+TEST_F(GfxTest, ExpandedPixelsAreSquaresOfSDLsOwnColour)
+{
+    SDL_Surface* all = make16(256, 256); // every 16-bit value once
+    for (int y = 0; y < 256; y++)
+        for (int x = 0; x < 256; x++)
+            static_cast<Uint16*>(all->pixels)[y * all->pitch / 2 + x] = Uint16(y * 256 + x);
+    const struct {
+        int factor;
+        Uint32 r, g, b;
+    } cases[] = {
+        {2, 0xFF0000, 0x00FF00, 0x0000FF},
+        {3, 0xFF0000, 0x00FF00, 0x0000FF},
+        {3, 0x0000FF, 0x00FF00, 0xFF0000}, // blue first
+        {5, 0xFF000000, 0x00FF0000, 0x0000FF00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.factor << "x, red mask " << std::hex << c.r);
+        SDL_Surface* window = SDL_CreateRGBSurface(SDL_SWSURFACE, 256 * c.factor, 256 * c.factor, 32, c.r, c.g, c.b, 0);
+        SDL_Surface* sdl = SDL_ConvertSurface(all, window->format, SDL_SWSURFACE);
+        expand_picture(all, window, c.factor);
+        int wrong = 0;
+        for (int y = 0; y < window->h; y++)
+            for (int x = 0; x < window->w; x++) {
+                const Uint32 got = static_cast<Uint32*>(window->pixels)[y * window->pitch / 4 + x];
+                const Uint32 want = static_cast<Uint32*>(sdl->pixels)[y / c.factor * sdl->pitch / 4 + x / c.factor];
+                wrong += ((got ^ want) & (c.r | c.g | c.b)) != 0; // the unused byte is no colour
+            }
+        EXPECT_EQ(wrong, 0);
+        SDL_FreeSurface(sdl);
+        SDL_FreeSurface(window);
+    }
+    SDL_FreeSurface(all);
+}
+
+// With a window three times the game's size the game still draws on a
+// 320 x 240 x 16 screen, its pictures in that screen's format, and a
+// flip shows the frame, expanded, in the window's own surface.
+TEST_F(GfxTest, ScaledWindowKeepsTheGamesScreen)
+{
+    nb_window_scale = 3;
+    ASSERT_NE(set_video_mode(), nullptr);
+    SDL_Surface* window = SDL_GetVideoSurface();
+    EXPECT_NE(window, screen);
+    EXPECT_EQ(window->w, 960);
+    EXPECT_EQ(window->h, 720);
+    EXPECT_EQ(window->format->BitsPerPixel, 32);
+    EXPECT_EQ(screen->w, SCREEN_W);
+    EXPECT_EQ(screen->h, SCREEN_H);
+    EXPECT_EQ(screen->format->BitsPerPixel, SCREEN_BPP);
+    const std::string dir = picture_dir();
+    in_dir(dir, [] { init_gfx(); });
+    EXPECT_EQ(pic_tileset->format->BitsPerPixel, 16) << "converted to the screen's format, not the window's";
+    flag_ingame = 1;
+    fill(panel, 0, 0, SCREEN_W, PANEL_H, 0xF800); // red
+    fill(buffer, 0, 0, SCREEN_W, BUFFER_H, 0x001F); // blue
+    fill(buffer, 100, 50, 1, 1, 0x07E0);           // one green pixel, shown at (100, 90)
+    flip();
+    auto rgb = [window](Uint32 v) {
+        Uint8 r, g, b;
+        SDL_GetRGB(v, window->format, &r, &g, &b);
+        return (r << 16) | (g << 8) | b;
+    };
+    auto shown = [](int x, int y) { return shown_colour(x, y); };
+    auto sdl_colour = [window, rgb](Uint16 v) { // as SDL's own conversion shows the screen's pixel
+        SDL_Surface* one = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 16, 0xF800, 0x07E0, 0x001F, 0);
+        *static_cast<Uint16*>(one->pixels) = v;
+        SDL_Surface* c = SDL_ConvertSurface(one, window->format, SDL_SWSURFACE);
+        const int colour = rgb(*static_cast<Uint32*>(c->pixels));
+        SDL_FreeSurface(c);
+        SDL_FreeSurface(one);
+        return colour;
+    };
+    const int red = sdl_colour(0xF800), green = sdl_colour(0x07E0), blue = sdl_colour(0x001F);
+    EXPECT_EQ(red & 0x00FFFF, 0);
+    EXPECT_EQ(blue & 0xFFFF00, 0);
+    EXPECT_EQ(shown(0, 0), red);
+    EXPECT_EQ(shown(959, 119), red);
+    EXPECT_EQ(shown(0, 120), blue);
+    EXPECT_EQ(shown(300, 270), green);
+    EXPECT_EQ(shown(302, 272), green);
+    EXPECT_EQ(shown(303, 272), blue);
+    EXPECT_EQ(shown(302, 273), blue);
+    EXPECT_EQ(shown(959, 719), blue);
+    nb_window_scale = 1;
+    ASSERT_NE(set_video_mode(), nullptr);
+    EXPECT_EQ(screen, SDL_GetVideoSurface());
+    in_dir(dir, [] { init_gfx(); });
+}
+
 using GfxDeathTest = GfxTest;
 
 TEST_F(GfxDeathTest, LoaderFailuresAreReportedAndExitWithStatus1)
