@@ -18,6 +18,7 @@ static bool had_focus;      // a window that never had the focus cannot lose it
 static bool pause_shown;    // the paused picture is on the screen, the sound stopped
 static bool pause_redraw;   // the window must be shown again (exposed, resized)
 static SDL_Surface* icon;   // kept: SDL may look at it again for a new window
+static int chosen_scale;    // the window's whole scale; -1: none of ours, 0: not chosen yet
 
 int fit_scale(int screen_w, int screen_h)
 {
@@ -75,15 +76,19 @@ void init_desktop()
     // expands its picture itself (see gfx.h), so SDL is told to scale by 1;
     // a scale asked for that is no whole number from 1 to FIT_MAX_SCALE is
     // left to SDL.
-    const char* asked = std::getenv("SDL12COMPAT_WINDOW_SCALING");
-    const SDL_VideoInfo* info = SDL_GetVideoInfo();
-    int scale = 0;
-    if (asked)
-        scale = whole_scale(asked);
-    else if (info && info->current_w > 0 && info->current_h > 0)
-        scale = fit_scale(info->current_w, info->current_h);
-    if (scale >= 1) {
-        nb_window_scale = scale;
+    // Chosen once: a second start-up in the process would find our own "1".
+    if (chosen_scale == 0) {
+        const char* asked = std::getenv("SDL12COMPAT_WINDOW_SCALING");
+        const SDL_VideoInfo* info = SDL_GetVideoInfo();
+        if (asked)
+            chosen_scale = whole_scale(asked);
+        else if (info && info->current_w > 0 && info->current_h > 0)
+            chosen_scale = fit_scale(info->current_w, info->current_h);
+        if (chosen_scale == 0)
+            chosen_scale = -1; // SDL's own scaling, or none
+    }
+    if (chosen_scale >= 1) {
+        nb_window_scale = chosen_scale;
         setenv("SDL12COMPAT_WINDOW_SCALING", "1", 1);
     }
     SDL_WM_SetCaption(WINDOW_TITLE, WINDOW_TITLE);

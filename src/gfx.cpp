@@ -548,16 +548,46 @@ bool holds_pixel(SDL_Surface* s, Uint32 value)
     return found;
 }
 
+SDL_Surface* to_screen_format(SDL_Surface* s)
+{
+#ifdef __EMSCRIPTEN__
+    return SDL_DisplayFormat(s); // the browser's SDL keeps its pictures its own way
+#endif
+    const SDL_PixelFormat* from = s->format;
+    const SDL_PixelFormat* to = screen->format;
+    const bool own = (from->BytesPerPixel == 4 || (from->BytesPerPixel == 3 && SDL_BYTEORDER == SDL_LIL_ENDIAN)) &&
+                     !from->palette && from->Rloss == 0 && from->Gloss == 0 && from->Bloss == 0 &&
+                     to->BytesPerPixel == 2 && !to->palette;
+    if (!own) // the display format is the screen's: a scaled window's own surface has another
+        return screen == SDL_GetVideoSurface() ? SDL_DisplayFormat(s) : SDL_ConvertSurface(s, screen->format, 0);
+    // SDL's own conversion keeps the top bits of each 8-bit channel, as here.
+    SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, s->w, s->h, 16, to->Rmask, to->Gmask, to->Bmask, 0);
+    if (!out)
+        return nullptr;
+    if (SDL_MUSTLOCK(s))
+        SDL_LockSurface(s);
+    const int bpp = from->BytesPerPixel;
+    for (int y = 0; y < s->h; y++) {
+        const Uint8* in = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        Uint16* row = reinterpret_cast<Uint16*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+        for (int x = 0; x < s->w; x++, in += bpp) {
+            const Uint32 v = read_pixel(in, bpp);
+            const Uint32 r = (v >> from->Rshift) & 0xFF, g = (v >> from->Gshift) & 0xFF, b = (v >> from->Bshift) & 0xFF;
+            row[x] = Uint16((r >> to->Rloss) << to->Rshift | (g >> to->Gloss) << to->Gshift | (b >> to->Bloss) << to->Bshift);
+        }
+    }
+    if (SDL_MUSTLOCK(s))
+        SDL_UnlockSurface(s);
+    return out;
+}
+
 SDL_Surface* load_bmp(const char* file, bool colour_key)
 {
     char why[200];
     SDL_Surface* loaded = read_bmp(file, why, sizeof why);
     if (!loaded)
         ComplainAndExit(why, true);
-    // The display format is the screen's: the window's own surface, when
-    // the window is scaled, has another.
-    SDL_Surface* converted = screen == SDL_GetVideoSurface() ? SDL_DisplayFormat(loaded)
-                                                             : SDL_ConvertSurface(loaded, screen->format, SDL_SWSURFACE);
+    SDL_Surface* converted = to_screen_format(loaded);
     SDL_FreeSurface(loaded);
     if (!converted) // a picture we cannot draw is as fatal as a missing one
         ComplainAndExit(nullptr, false);

@@ -118,6 +118,11 @@ void expand_picture(SDL_Surface* src, SDL_Surface* dst, int factor);
 void init_surfaces();
 // Start-up: init_surfaces, the five pictures and "sprites.idx"; a missing or bad file ends the game.
 void init_gfx();
+// A copy of s in the screen's 16-bit format, pixel for pixel what SDL's
+// own conversion gives, made by a plain loop for pictures of 8-bit
+// channels (SDL's general converter takes a third of the game's start).
+// nullptr when out of memory.
+SDL_Surface* to_screen_format(SDL_Surface* s);
 // read_bmp, converted to the display format; a picture that cannot be
 // read ends the game with "Problem: NAME: reason".  With colour_key, the
 // magenta key is set only when the converted picture holds a pixel of it.

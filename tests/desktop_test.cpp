@@ -64,7 +64,7 @@ World take_world()
     add(&player_oxygene, sizeof player_oxygene);
     add(&timer_get_ready, sizeof timer_get_ready);
     add(&timer_player_hit, sizeof timer_player_hit);
-    SDL_Surface* s = SDL_GetVideoSurface();
+    SDL_Surface* s = screen; // the game's own picture, which a scaled window shows expanded
     const uint8_t* px = static_cast<const uint8_t*>(s->pixels);
     w.screen.assign(px, px + size_t(s->pitch) * s->h);
     return w;

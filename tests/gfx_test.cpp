@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <cstring>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -390,6 +391,48 @@ TEST_F(GfxTest, ScaledWindowKeepsTheGamesScreen)
     ASSERT_NE(set_video_mode(), nullptr);
     EXPECT_EQ(screen, SDL_GetVideoSurface());
     in_dir(dir, [] { init_gfx(); });
+}
+
+// The game's own conversion of its pictures gives, pixel for pixel, what
+// SDL's does: on every shipped picture and on made-up ones of 24 and 32
+// bits holding every level of each channel.
+TEST_F(GfxTest, OwnPictureConversionIsSDLs)
+{
+    auto same = [](SDL_Surface* picture) {
+        SDL_Surface* ours = to_screen_format(picture);
+        SDL_Surface* sdl = SDL_DisplayFormat(picture);
+        EXPECT_EQ(ours->format->BitsPerPixel, 16);
+        EXPECT_EQ(sdl->format->Rmask, ours->format->Rmask);
+        int wrong = 0;
+        for (int y = 0; y < picture->h; y++)
+            wrong += std::memcmp(static_cast<Uint8*>(ours->pixels) + y * ours->pitch,
+                                 static_cast<Uint8*>(sdl->pixels) + y * sdl->pitch, size_t(picture->w) * 2) != 0;
+        SDL_FreeSurface(ours);
+        SDL_FreeSurface(sdl);
+        return wrong;
+    };
+    for (const char* name : {"blocks.bmp", "sprites.bmp", "panel.bmp", "fin_pic.bmp", "font3.bmp", "menu.bmp"}) {
+        char why[200];
+        SDL_Surface* picture = read_bmp((std::string(DATA_DIR) + "/" + name).c_str(), why, sizeof why);
+        ASSERT_NE(picture, nullptr) << why;
+        EXPECT_EQ(same(picture), 0) << name << ": rows that differ";
+        SDL_FreeSurface(picture);
+    }
+    const struct {
+        int bpp;
+        Uint32 r, g, b;
+    } made[] = {{24, 0xFF0000, 0x00FF00, 0x0000FF}, {32, 0xFF0000, 0x00FF00, 0x0000FF}, {32, 0x0000FF, 0x00FF00, 0xFF0000}};
+    for (const auto& m : made) {
+        SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 3, m.bpp, m.r, m.g, m.b, 0);
+        for (int x = 0; x < 256; x++) // row 0: every red, row 1 every green, row 2 every blue, over others
+            for (int y = 0; y < 3; y++) {
+                SDL_Rect dot = {int16_t(x), int16_t(y), 1, 1};
+                const Uint8 v = Uint8(x), o = Uint8(255 - x);
+                SDL_FillRect(picture, &dot, SDL_MapRGB(picture->format, y == 0 ? v : o, y == 1 ? v : o, y == 2 ? v : o));
+            }
+        EXPECT_EQ(same(picture), 0) << m.bpp << " bits, red mask " << std::hex << m.r;
+        SDL_FreeSurface(picture);
+    }
 }
 
 using GfxDeathTest = GfxTest;
