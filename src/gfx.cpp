@@ -566,14 +566,27 @@ SDL_Surface* to_screen_format(SDL_Surface* s)
         return nullptr;
     if (SDL_MUSTLOCK(s))
         SDL_LockSurface(s);
-    const int bpp = from->BytesPerPixel;
+    // Copied out of the formats: the compiler cannot know that the rows
+    // written leave them alone.
+    const int bpp = from->BytesPerPixel, w = s->w;
+    const int rs = from->Rshift, gs = from->Gshift, bs = from->Bshift;
+    const int rl = to->Rloss, gl = to->Gloss, bl = to->Bloss, rd = to->Rshift, gd = to->Gshift, bd = to->Bshift;
+    // The usual case, blue, green, red bytes into R5 G6 B5, with its shifts known.
+    const bool usual = SDL_BYTEORDER == SDL_LIL_ENDIAN && rs == 16 && gs == 8 && bs == 0 && rl == 3 && gl == 2 &&
+                       bl == 3 && rd == 11 && gd == 5 && bd == 0;
     for (int y = 0; y < s->h; y++) {
         const Uint8* in = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
         Uint16* row = reinterpret_cast<Uint16*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
-        for (int x = 0; x < s->w; x++, in += bpp) {
-            const Uint32 v = read_pixel(in, bpp);
-            const Uint32 r = (v >> from->Rshift) & 0xFF, g = (v >> from->Gshift) & 0xFF, b = (v >> from->Bshift) & 0xFF;
-            row[x] = Uint16((r >> to->Rloss) << to->Rshift | (g >> to->Gloss) << to->Gshift | (b >> to->Bloss) << to->Bshift);
+        if (usual) {
+            for (int x = 0; x < w; x++, in += bpp)
+                row[x] = Uint16((in[2] >> 3) << 11 | (in[1] >> 2) << 5 | in[0] >> 3);
+            continue;
+        }
+        for (int x = 0; x < w; x++, in += bpp) {
+            const Uint32 v = bpp == 3 ? Uint32(in[0]) | Uint32(in[1]) << 8 | Uint32(in[2]) << 16 // low byte first
+                                      : *reinterpret_cast<const Uint32*>(in);
+            const Uint32 r = (v >> rs) & 0xFF, g = (v >> gs) & 0xFF, b = (v >> bs) & 0xFF;
+            row[x] = Uint16((r >> rl) << rd | (g >> gl) << gd | (b >> bl) << bd);
         }
     }
     if (SDL_MUSTLOCK(s))
