@@ -262,6 +262,8 @@ TEST(BmpCheck, DecodedPictureHasItsSizeAndPixels)
     const Uint8* p = static_cast<const Uint8*>(s->pixels) + 2 * s->pitch + 1 * s->format->BytesPerPixel;
     Uint32 v = 0;
     std::memcpy(&v, p, s->format->BytesPerPixel);
+    if (SDL_BYTEORDER == SDL_BIG_ENDIAN) // the pixel's bytes went to the word's top
+        v >>= 8 * (4 - s->format->BytesPerPixel);
     SDL_UnlockSurface(s);
     SDL_GetRGB(v, s->format, &r, &g, &bl);
     EXPECT_EQ(r, 0x33);

@@ -141,7 +141,7 @@ TEST(Sequences, ReloadingRestoresEveryChange)
 
 TEST(SequencesDeathTest, UnsoundFilesAreRejected)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    use_death_test_style();
     std::vector<int16_t> no_end(SEQ_FILE_WORDS, 1);
     struct Case {
         const char* what;

@@ -125,9 +125,15 @@ void remove_file(const std::string& path)
 
 static void (*death_load)();
 
+void use_death_test_style()
+{
+    if (!std::getenv("GTEST_DEATH_TEST_STYLE"))
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+}
+
 void expect_problem_exit(const std::vector<BrokenData>& cases, std::string (*make_dir)(), void (*load)())
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    use_death_test_style();
     death_load = load;
     for (const BrokenData& c : cases) {
         SCOPED_TRACE(c.what);

@@ -42,6 +42,11 @@ struct BrokenData {
     void (*breakit)(const std::string& dir);
     const char* message;
 };
+// Death tests start the test program again for each death ("threadsafe":
+// SDL's threads make a plain fork unsafe), unless GTEST_DEATH_TEST_STYLE
+// says otherwise: under qemu-user the program cannot be started again by
+// its name, and the cross test asks for "fast".
+void use_death_test_style();
 // For each case: a fresh directory from make_dir(), broken as the case
 // says; load() run in it must exit with status 1 and that message.
 void expect_problem_exit(const std::vector<BrokenData>& cases, std::string (*make_dir)(), void (*load)());

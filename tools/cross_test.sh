@@ -134,9 +134,13 @@ if [ "$only_replays" -eq 1 ]; then
 fi
 say "running the tests under qemu"
 # The installing, real-window and browser tests try this machine's
-# packaging, not the game's code; the soaks (minutes of random play) stay
-# with the build machine, qemu being many times slower.
-(cd "$out" && ctest --output-on-failure -j"$(nproc)" -E '^(install_test|window_test|web_browser|soak_seed[0-9]+)$') ||
+# packaging, not the game's code.  The soaks and the autoplayer's climbs
+# (minutes of play) and the tests that time the game's start and end stay
+# with the build machine, qemu being many times slower.  Death tests fork
+# without starting the program again: qemu-user runs a foreign program
+# only when asked by name.
+(cd "$out" && GTEST_DEATH_TEST_STYLE=fast ctest --output-on-failure -j"$(nproc)" \
+     -E '^(install_test|window_test|web_browser|soak_seed[0-9]+|lint)$|AutoplayLevel|HostileStart|TheSoakAccepts') ||
     failures=$((failures + 1))
 
 if [ "$failures" -ne 0 ]; then
