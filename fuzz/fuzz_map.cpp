@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-static constexpr int TILESET_W = 320, TILESET_H = 400; // pixels, 25 rows of 20 tiles
 static constexpr int ANIM_STEPS = 8;                    // tile animation steps per view
 // Views this far apart still show every tile row: a view is 14 rows deep.
 static constexpr int VIEW_STEP = 4 * TILE_SIZE;           // pixels
