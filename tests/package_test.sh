@@ -83,6 +83,8 @@ $sudo apt-get install -y -q -o DPkg::Lock::Timeout=300 "${debs[@]}" >"$tmp/insta
     { cat "$tmp/install.log"; fail "apt-get install"; exit 1; }
 for p in "${packages[@]}"; do dpkg -L "$p"; done | sort -u >"$tmp/listed"
 command=$(sed -n 's/^Exec=//p' /usr/share/applications/voreva-pellu.desktop)
+command=${command#\"} # the entry quotes its command, whose path may hold a space
+command=${command%\"}
 [ "$command" = /usr/games/voreva-pellu ] || fail "the menu entry starts '$command'"
 "$command" --version | grep -qx 'voreva-pellu [0-9.]*' || fail "voreva-pellu --version"
 
