@@ -178,8 +178,11 @@ void make_key_event(SDL_Event& event, decltype(SDL_Event::type) type, SDLKey key
 
 void push_key_event(decltype(SDL_Event::type) type, SDLKey key)
 {
-    SDL_Event event;
-    make_key_event(event, type, key);
+    SDL_Event event = SDL_Event();
+    if (type == SDL_QUIT)
+        event.type = SDL_QUIT;
+    else
+        make_key_event(event, type, key);
     SDL_PushEvent(&event);
 }
 

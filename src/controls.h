@@ -33,8 +33,9 @@ void process_key_up(int key);
 
 // A key event as the keyboard sends it; type is SDL_KEYDOWN or SDL_KEYUP.
 void make_key_event(SDL_Event& event, decltype(SDL_Event::type) type, SDLKey key);
-// Puts that key event on SDL's queue: how the replays, the autoplayer, the
-// soak and the tests press keys.
+// Puts that key event on SDL's queue, or with type SDL_QUIT a quit event
+// (key unused): how the replays, the autoplayer, the soak and the tests
+// press keys and close the window.
 void push_key_event(decltype(SDL_Event::type) type, SDLKey key);
 
 // Gamepad buttons as SDL numbers them in its game-controller layout (the

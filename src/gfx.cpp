@@ -583,8 +583,7 @@ SDL_Surface* to_screen_format(SDL_Surface* s)
             continue;
         }
         for (int x = 0; x < w; x++, in += bpp) {
-            const Uint32 v = bpp == 3 ? Uint32(in[0]) | Uint32(in[1]) << 8 | Uint32(in[2]) << 16 // low byte first
-                                      : *reinterpret_cast<const Uint32*>(in);
+            const Uint32 v = read_pixel(in, bpp);
             const Uint32 r = (v >> rs) & 0xFF, g = (v >> gs) & 0xFF, b = (v >> bs) & 0xFF;
             row[x] = Uint16((r >> rl) << rd | (g >> gl) << gd | (b >> bl) << bd);
         }

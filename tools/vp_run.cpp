@@ -54,34 +54,18 @@ static const char USAGE[] =
     "The run ends after --frames frames, on ESC or quit (status 0), or when\n"
     "the game stops itself (its own status, e.g. 1 on a missing data file).\n";
 
-struct ScriptEvent {
-    long frame;
-    Uint8 type;   // SDL_KEYDOWN, SDL_KEYUP or SDL_QUIT
-    SDLKey key;
-};
+static ScriptFeed script;
 
-static std::vector<ScriptEvent> script;
-static size_t next_event;
+// Feeds the title screen (a play_games hook).
+static bool push_title_events()
+{
+    return script.feed_title();
+}
 
 [[noreturn]] static void usage_error(const std::string& message)
 {
     std::fprintf(stderr, "vp_run: %s\n\n%s", message.c_str(), USAGE);
     std::exit(2);
-}
-
-static SDLKey key_named(const std::string& name)
-{
-    static const struct {
-        const char* name;
-        SDLKey key;
-    } keys[] = {
-        {"LEFT", SDLK_LEFT},     {"RIGHT", SDLK_RIGHT},   {"LALT", SDLK_LALT},
-        {"LCTRL", SDLK_LCTRL},   {"ESCAPE", SDLK_ESCAPE}, {"BACKSPACE", SDLK_BACKSPACE},
-    };
-    for (const auto& k : keys)
-        if (name == k.name)
-            return k.key;
-    return SDLK_UNKNOWN;
 }
 
 static void read_script(const char* path)
@@ -111,45 +95,15 @@ static void read_script(const char* path)
             e.type = SDL_QUIT;
         } else if (n == 3 && (std::strcmp(what, "down") == 0 || std::strcmp(what, "up") == 0)) {
             e.type = what[0] == 'd' ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key = key_named(key);
+            e.key = script_key(key);
             if (e.key == SDLK_UNKNOWN)
                 usage_error(where + "unknown key " + key);
         } else {
             usage_error(where + "expected 'FRAME down KEY', 'FRAME up KEY' or 'FRAME quit'");
         }
-        script.push_back(e);
+        script.events.push_back(e);
     }
     std::fclose(f);
-}
-
-static void push(const ScriptEvent& e)
-{
-    if (e.type != SDL_QUIT) {
-        push_key_event(e.type, e.key);
-        return;
-    }
-    SDL_Event quit = SDL_Event();
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-}
-
-// Feeds the title screen everything up to its start event; false when the
-// script has none left.
-static bool push_title_events()
-{
-    while (next_event < script.size()) {
-        const ScriptEvent& e = script[next_event++];
-        push(e);
-        if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && (e.key == SDLK_LCTRL || e.key == SDLK_ESCAPE)))
-            return true;
-    }
-    return false;
-}
-
-static void push_frame_events(long frame)
-{
-    while (next_event < script.size() && script[next_event].frame <= frame)
-        push(script[next_event++]);
 }
 
 // "all", or a comma list of N, A-B and A-B/STEP.
@@ -237,7 +191,7 @@ static bool before_frame(long frame)
 {
     if (frame >= max_frames)
         return false;
-    push_frame_events(frame);
+    script.feed_frame(frame);
     return true;
 }
 
@@ -299,7 +253,7 @@ int main(int argc, char** argv)
     if (script_path)
         read_script(script_path);
     else
-        script.push_back({0, SDL_KEYDOWN, SDLK_LCTRL});
+        script.events.push_back({0, SDL_KEYDOWN, SDLK_LCTRL});
     out = absolute(out);
     if (!title_png.empty())
         title_png = absolute(title_png);

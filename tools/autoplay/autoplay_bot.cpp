@@ -5,6 +5,7 @@
 #include "autoplay_bot.h"
 
 #include "Voreva_Pellu.h"
+#include "cli.h"
 #include "controls.h"
 #include "entities.h"
 #include "game.h"
@@ -830,16 +831,6 @@ std::string runner_final_line(long frames)
 
 namespace {
 
-void push_key(Uint8 type, SDLKey key)
-{
-    if (type != SDL_QUIT) {
-        push_key_event(type, key);
-        return;
-    }
-    SDL_Event quit = SDL_Event();
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-}
 
 // Counts what happens in a game, frame after frame, from the game's state.
 struct GameWatch {
@@ -917,7 +908,7 @@ constexpr long MESSAGE_FRAMES = 25;
 void start_from_title(unsigned seed)
 {
     game_startup(seed);
-    push_key(SDL_KEYDOWN, SDLK_LCTRL);
+    push_key_event(SDL_KEYDOWN, SDLK_LCTRL);
     title_screen();
     new_game();
 }
@@ -956,14 +947,6 @@ AutoplayResult autoplay_level(int level, unsigned seed, long max_frames)
 
 namespace {
 
-// A line of a runner script: a key pressed or let go, or a quit, before
-// frame `frame` is played.
-struct ScriptEvent {
-    long frame;
-    Uint8 type; // SDL_KEYDOWN, SDL_KEYUP or SDL_QUIT
-    SDLKey key;
-};
-
 // The game being played through play_games, between its hooks: the bot's
 // hand and watch, or the script being replayed.
 struct PlayedGame {
@@ -974,8 +957,7 @@ struct PlayedGame {
     bool titled = false;     // the title was left once: no second game
     long message_at = -1;    // frame a message or end screen began, -1: none showing
     bool pressed = false;    // the bot's action key is down on such a screen
-    std::vector<ScriptEvent> events; // the replayed script, in frame order
-    size_t next = 0;         // the first of them not yet pushed
+    ScriptFeed script;       // the replayed script
 };
 PlayedGame* played;
 
@@ -996,7 +978,7 @@ bool bot_title()
     if (played->titled)
         return false;
     played->titled = true;
-    push_key(SDL_KEYDOWN, SDLK_LCTRL);
+    push_key_event(SDL_KEYDOWN, SDLK_LCTRL);
     return true;
 }
 
@@ -1053,26 +1035,16 @@ GameResult autoplay_game(unsigned seed, long max_frames, bool idle)
 
 namespace {
 
-// The title screen takes every event up to its start key, ESCAPE or quit.
 bool replay_title()
 {
-    while (played->next < played->events.size()) {
-        const ScriptEvent& e = played->events[played->next++];
-        push_key(e.type, e.key);
-        if (e.type == SDL_QUIT || (e.type == SDL_KEYDOWN && (e.key == SDLK_LCTRL || e.key == SDLK_ESCAPE)))
-            return true;
-    }
-    return false;
+    return played->script.feed_title();
 }
 
 bool replay_frame(long frame)
 {
     if (frame >= played->max_frames)
         return false;
-    while (played->next < played->events.size() && played->events[played->next].frame <= frame) {
-        push_key(played->events[played->next].type, played->events[played->next].key);
-        played->next++;
-    }
+    played->script.feed_frame(frame);
     return true;
 }
 
@@ -1094,17 +1066,9 @@ GameResult replay_game(const std::string& script, unsigned seed, long max_frames
         if (!(words >> f >> what))
             continue;
         words >> name;
-        static const struct {
-            const char* name;
-            SDLKey key;
-        } keys[] = {{"LEFT", SDLK_LEFT},   {"RIGHT", SDLK_RIGHT},   {"LALT", SDLK_LALT},
-                    {"LCTRL", SDLK_LCTRL}, {"ESCAPE", SDLK_ESCAPE}, {"BACKSPACE", SDLK_BACKSPACE}};
-        ScriptEvent e{f, what == "down" ? Uint8(SDL_KEYDOWN) : what == "up" ? Uint8(SDL_KEYUP) : Uint8(SDL_QUIT),
-                      SDLK_UNKNOWN};
-        for (const auto& k : keys)
-            if (name == k.name)
-                e.key = k.key;
-        game.events.push_back(e);
+        game.script.events.push_back(
+            {f, what == "down" ? Uint8(SDL_KEYDOWN) : what == "up" ? Uint8(SDL_KEYUP) : Uint8(SDL_QUIT),
+             script_key(name.c_str())});
     }
     return play_watched(game, seed, replay_title, replay_frame);
 }
