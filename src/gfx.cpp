@@ -154,7 +154,7 @@ bool check_file_size(const char* name, size_t size, size_t expected, char* why, 
     return say_why(why, why_size, "%s is %s than %zu bytes", name, size > expected ? "longer" : "shorter", expected);
 }
 
-uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size, char* why, size_t why_size)
+int open_data_file(const char* name, size_t* size, char* why, size_t why_size)
 {
     const char* reason;
     bool opened;
@@ -164,17 +164,32 @@ uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size, char*
             std::snprintf(why, why_size, "%s: file not found", name);
         else
             std::snprintf(why, why_size, "%s cannot be read: %s", name, reason);
-        return nullptr;
+        return -1;
     }
-    uint8_t* bytes = nullptr;
     struct stat st;
-    if (fstat(fd, &st) == 0 && uint64_t(st.st_size) > max_bytes) {
+    if (fstat(fd, &st) != 0) {
+        std::snprintf(why, why_size, "%s cannot be read: %s", name, std::strerror(errno));
+        close(fd);
+        return -1;
+    }
+    *size = size_t(st.st_size);
+    return fd;
+}
+
+uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size, char* why, size_t why_size)
+{
+    size_t file_size = 0;
+    const int fd = open_data_file(name, &file_size, why, why_size);
+    if (fd < 0)
+        return nullptr;
+    uint8_t* bytes = nullptr;
+    if (file_size > max_bytes) {
         std::snprintf(why, why_size, "%s: over %zu bytes", name, max_bytes);
-    } else if (!(bytes = static_cast<uint8_t*>(std::malloc(st.st_size > 0 ? size_t(st.st_size) : 1)))) {
+    } else if (!(bytes = static_cast<uint8_t*>(std::malloc(file_size > 0 ? file_size : 1)))) {
         std::snprintf(why, why_size, "%s cannot be read: %s", name, std::strerror(ENOMEM));
     } else {
-        const ssize_t got = read_up_to(fd, bytes, size_t(st.st_size));
-        if (got != ssize_t(st.st_size)) {
+        const ssize_t got = read_up_to(fd, bytes, file_size);
+        if (got != ssize_t(file_size)) {
             std::snprintf(why, why_size, "%s cannot be read: %s", name,
                           got < 0 ? std::strerror(errno) : "it changed while it was read");
             std::free(bytes);
@@ -183,7 +198,7 @@ uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size, char*
     }
     close(fd);
     if (bytes)
-        *size = size_t(st.st_size);
+        *size = file_size;
     return bytes;
 }
 

@@ -67,6 +67,10 @@ bool say_why(char* why, size_t why_size, const char* fmt, ...) __attribute__((fo
 // False with "NAME is shorter/longer than N bytes" unless size == expected.
 bool check_file_size(const char* name, size_t size, size_t expected, char* why, size_t why_size);
 
+// Opens a regular file for reading without blocking and sets *size; its
+// descriptor (the caller closes it), or -1 with "NAME: file not found" or
+// "NAME cannot be read: reason" in `why`.  Never exits.
+int open_data_file(const char* name, size_t* size, char* why, size_t why_size);
 // Reads a whole regular file into memory from malloc (the caller frees
 // it) and sets *size; nullptr with "NAME: reason" or "NAME cannot be read:
 // reason" in `why` when it is missing, not a regular file, unreadable or

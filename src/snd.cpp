@@ -5,17 +5,16 @@
 #include "le.h"
 #include "Voreva_Pellu.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 static constexpr uint16_t WAV_PCM = 1;    // format tag of plain PCM
 static constexpr uint32_t WAV_FMT_MIN = 16; // bytes of a PCM "fmt " chunk
 static constexpr size_t RIFF_HEADER = 12; // "RIFF", size, "WAVE"
 static constexpr size_t CHUNK_HEADER = 8; // tag, size
-
-// The music streams from memory for the whole run: its bytes stay here.
-static uint8_t* music_bytes;
 
 static bool is_tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
@@ -42,7 +41,7 @@ static const char* check_fmt(const uint8_t* fmt, sWavInfo* info)
     return nullptr;
 }
 
-const char* check_wav(const uint8_t* bytes, size_t size, sWavInfo* info)
+const char* check_wav_head(const uint8_t* bytes, size_t avail, size_t size, sWavInfo* info)
 {
     if (size < RIFF_HEADER || !is_tag(bytes, "RIFF") || !is_tag(bytes + 8, "WAVE"))
         return "not a RIFF WAVE file";
@@ -53,6 +52,8 @@ const char* check_wav(const uint8_t* bytes, size_t size, sWavInfo* info)
     for (int n = 0; n < WAV_MAX_CHUNKS; n++) { // each turn moves on by 8 bytes or more
         if (at > size || size - at < CHUNK_HEADER)
             return have_fmt ? "no data chunk" : "no fmt chunk";
+        if (at > avail || avail - at < CHUNK_HEADER)
+            return "the chunks before the data are too long";
         const uint8_t* chunk = bytes + at;
         const size_t len = le32(chunk + 4);
         const size_t body = at + CHUNK_HEADER;
@@ -79,6 +80,8 @@ const char* check_wav(const uint8_t* bytes, size_t size, sWavInfo* info)
                 return "two fmt chunks";
             if (len < WAV_FMT_MIN)
                 return "fmt chunk too short";
+            if (len > avail - body)
+                return "the chunks before the data are too long";
             if (const char* why = check_fmt(bytes + body, info))
                 return why;
             have_fmt = true;
@@ -88,9 +91,14 @@ const char* check_wav(const uint8_t* bytes, size_t size, sWavInfo* info)
     return "too many chunks before the data";
 }
 
-uint8_t* rebuild_wav(uint8_t* bytes, const sWavInfo& info)
+const char* check_wav(const uint8_t* bytes, size_t size, sWavInfo* info)
 {
-    uint8_t* h = bytes + info.data_at - WAV_PLAIN_HEADER;
+    return check_wav_head(bytes, size, size, info);
+}
+
+// Writes the plain 44-byte header for `info` at h.
+static void put_plain_header(uint8_t* h, const sWavInfo& info)
+{
     const uint16_t block = uint16_t(info.channels * info.bits / 8);
     std::memcpy(h, "RIFF", 4);
     put_le32(h + 4, uint32_t(WAV_PLAIN_HEADER - 8 + info.data_bytes));
@@ -104,56 +112,163 @@ uint8_t* rebuild_wav(uint8_t* bytes, const sWavInfo& info)
     put_le16(h + 34, uint16_t(info.bits));
     std::memcpy(h + 36, "data", 4);
     put_le32(h + 40, uint32_t(info.data_bytes));
+}
+
+uint8_t* rebuild_wav(uint8_t* bytes, const sWavInfo& info)
+{
+    uint8_t* h = bytes + info.data_at - WAV_PLAIN_HEADER;
+    put_plain_header(h, info);
     return h;
 }
 
-// Reads and checks a WAV file and opens a stream on its rebuilt bytes;
-// nullptr with "NAME: reason" in `why` when the file is missing, fails
-// the check or plays longer than max_seconds.  `*bytes` then holds the
-// buffer the stream reads (the caller frees or keeps it).
-static SDL_RWops* open_checked_wav(const char* name, int max_seconds, uint8_t** bytes, char* why, size_t why_size)
+// Says in `why` whether a checked sound is too long; true when it may play.
+static bool short_enough(const char* name, const sWavInfo& info, int max_seconds, char* why, size_t why_size)
 {
-    size_t size = 0;
-    *bytes = read_whole_file(name, WAV_MAX_BYTES, &size, why, why_size);
-    if (!*bytes)
-        return nullptr;
-    sWavInfo info;
-    const char* bad = check_wav(*bytes, size, &info);
-    const long seconds = bad ? 0 : wav_seconds(info);
-    if (bad)
-        std::snprintf(why, why_size, "%s: %s", name, bad);
-    else if (seconds > max_seconds)
+    const long seconds = wav_seconds(info);
+    if (seconds > max_seconds)
         std::snprintf(why, why_size, "%s: plays %ld s, over the %d s it may last", name, seconds, max_seconds);
-    if (bad || seconds > max_seconds) {
-        std::free(*bytes);
-        *bytes = nullptr;
-        return nullptr;
-    }
-    return SDL_RWFromConstMem(rebuild_wav(*bytes, info), int(WAV_PLAIN_HEADER + info.data_bytes));
+    return seconds <= max_seconds;
 }
 
+// The music is read from its file a buffer at a time by the mixer's
+// thread, so its megabytes never sit in memory: the stream shows the
+// mixer a plain header of our own, then the samples where the file
+// holds them.
+struct sWavStream {
+    int fd;
+    uint8_t header[WAV_PLAIN_HEADER];
+    size_t data_at; // offset of the samples in the file
+    size_t size;    // bytes the stream shows: the header and the samples
+    size_t pos;     // where the next read starts, 0..size
+};
+
+static sWavStream* stream_of(SDL_RWops* rw) { return static_cast<sWavStream*>(rw->hidden.unknown.data1); }
+
+static int stream_seek(SDL_RWops* rw, int offset, int whence)
+{
+    sWavStream* s = stream_of(rw);
+    const long base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? long(s->pos) : long(s->size);
+    const long to = base + offset;
+    if (to < 0) {
+        SDL_SetError("seek before the start of the music");
+        return -1;
+    }
+    s->pos = size_t(to) < s->size ? size_t(to) : s->size;
+    return int(s->pos);
+}
+
+// Gives whole objects only, as SDL's own streams do.
+static int stream_read(SDL_RWops* rw, void* ptr, int size, int maxnum)
+{
+    sWavStream* s = stream_of(rw);
+    if (size <= 0 || maxnum <= 0)
+        return 0;
+    const size_t want = size_t(size) * size_t(maxnum);
+    const size_t left = s->size - s->pos;
+    size_t n = (want < left ? want : left) / size_t(size) * size_t(size);
+    uint8_t* dst = static_cast<uint8_t*>(ptr);
+    size_t got = 0;
+    while (got < n && s->pos + got < WAV_PLAIN_HEADER) {
+        dst[got] = s->header[s->pos + got];
+        got++;
+    }
+    while (got < n) {
+        const ssize_t r = pread(s->fd, dst + got, n - got, off_t(s->data_at + s->pos + got - WAV_PLAIN_HEADER));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) // the file shrank or failed under us: the music ends where it does
+            break;
+        got += size_t(r);
+    }
+    got -= got % size_t(size);
+    s->pos += got;
+    return int(got / size_t(size));
+}
+
+static int stream_write(SDL_RWops*, const void*, int, int)
+{
+    SDL_SetError("the music is read only");
+    return -1;
+}
+
+static int stream_close(SDL_RWops* rw)
+{
+    sWavStream* s = stream_of(rw);
+    close(s->fd);
+    std::free(s);
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+SDL_RWops* open_wav_stream(const char* name, int max_seconds, char* why, size_t why_size)
+{
+    size_t size = 0;
+    const int fd = open_data_file(name, &size, why, why_size);
+    if (fd < 0)
+        return nullptr;
+    uint8_t head[WAV_HEAD_BYTES];
+    ssize_t avail;
+    do
+        avail = pread(fd, head, sizeof head, 0);
+    while (avail < 0 && errno == EINTR);
+    sWavInfo info;
+    const char* bad = avail < 0 ? std::strerror(errno) : check_wav_head(head, size_t(avail), size, &info);
+    sWavStream* s = nullptr;
+    SDL_RWops* rw = nullptr;
+    if (bad)
+        std::snprintf(why, why_size, "%s: %s", name, bad);
+    else if (!short_enough(name, info, max_seconds, why, why_size))
+        ;
+    else if (!(s = static_cast<sWavStream*>(std::malloc(sizeof *s))) || !(rw = SDL_AllocRW()))
+        std::snprintf(why, why_size, "%s cannot be read: %s", name, std::strerror(ENOMEM));
+    if (!rw) {
+        std::free(s);
+        close(fd);
+        return nullptr;
+    }
+    s->fd = fd;
+    put_plain_header(s->header, info);
+    s->data_at = info.data_at;
+    s->size = WAV_PLAIN_HEADER + info.data_bytes;
+    s->pos = 0;
+    rw->seek = stream_seek;
+    rw->read = stream_read;
+    rw->write = stream_write;
+    rw->close = stream_close;
+    rw->hidden.unknown.data1 = s;
+    return rw;
+}
+
+// Reads and checks an effect's WAV file and loads its rebuilt bytes into
+// the mixer, which keeps a converted copy; nullptr with "NAME: reason"
+// in `why` when the file is missing, fails the check or is too long.
 static Mix_Chunk* load_effect(const char* name, char* why, size_t why_size)
 {
-    uint8_t* bytes;
-    SDL_RWops* rw = open_checked_wav(name, WAV_MAX_EFFECT_SECONDS, &bytes, why, why_size);
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr; // the mixer keeps a converted copy
-    if (rw && !chunk)
-        std::snprintf(why, why_size, "%s: %s", name, Mix_GetError());
+    size_t size = 0;
+    uint8_t* bytes = read_whole_file(name, WAV_MAX_BYTES, &size, why, why_size);
+    if (!bytes)
+        return nullptr;
+    sWavInfo info;
+    const char* bad = check_wav(bytes, size, &info);
+    Mix_Chunk* chunk = nullptr;
+    if (bad) {
+        std::snprintf(why, why_size, "%s: %s", name, bad);
+    } else if (short_enough(name, info, WAV_MAX_EFFECT_SECONDS, why, why_size)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(rebuild_wav(bytes, info), int(WAV_PLAIN_HEADER + info.data_bytes));
+        chunk = Mix_LoadWAV_RW(rw, 1);
+        if (!chunk)
+            std::snprintf(why, why_size, "%s: %s", name, Mix_GetError());
+    }
     std::free(bytes);
     return chunk;
 }
 
 static Mix_Music* load_music(const char* name, char* why, size_t why_size)
 {
-    uint8_t* bytes;
-    SDL_RWops* rw = open_checked_wav(name, WAV_MAX_MUSIC_SECONDS, &bytes, why, why_size);
-    Mix_Music* music = rw ? Mix_LoadMUSType_RW(rw, MUS_WAV, 1) : nullptr;
+    SDL_RWops* rw = open_wav_stream(name, WAV_MAX_MUSIC_SECONDS, why, why_size);
+    Mix_Music* music = rw ? Mix_LoadMUSType_RW(rw, MUS_WAV, 1) : nullptr; // the music closes the stream
     if (rw && !music)
         std::snprintf(why, why_size, "%s: %s", name, Mix_GetError());
-    if (music)
-        music_bytes = bytes; // kept while the music is loaded: it may be playing from it
-    else
-        std::free(bytes);
     return music;
 }
 
@@ -167,11 +282,8 @@ int load_sounds()
 {
     // A line for each sound that stays silent, with the file and the reason.
     char why[200];
-    if (VorevaPellu_musique) { // a second start-up in one process (the tests): the old music goes first
+    if (VorevaPellu_musique) // a second start-up in one process (the tests): the old music goes first
         Mix_FreeMusic(VorevaPellu_musique);
-        std::free(music_bytes);
-        music_bytes = nullptr;
-    }
     VorevaPellu_musique = load_music("VorevaPellu.wav", why, sizeof why);
     if (!VorevaPellu_musique)
         std::printf("Erreur lors du chargement d'une musique : %s\n", why);

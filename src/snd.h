@@ -4,10 +4,12 @@
 // that the main module holds, and plays them.  An empty handle (a file
 // that failed to load, or no audio device) plays nothing.
 //
-// No WAV file reaches the mixer as it is: load_sounds reads it whole,
-// checks its header with check_wav and its length, and hands the mixer
-// the samples under a plain header of our own.  A file that fails the
-// check counts as missing, so a broken sound can only silence itself.
+// No WAV file reaches the mixer as it is: load_sounds checks its header
+// with check_wav and its length, and hands the mixer the samples under a
+// plain header of our own.  An effect is read whole (the mixer keeps a
+// converted copy); the music streams from its file for the whole run, so
+// its megabytes never sit in memory.  A file that fails the check counts
+// as missing, so a broken sound can only silence itself.
 #pragma once
 
 #include <SDL_mixer.h>
@@ -15,12 +17,13 @@
 #include <cstdint>
 
 // Limits of a WAV file the game plays.
-constexpr size_t WAV_MAX_BYTES = 32u << 20; // the music is under 12 MB
+constexpr size_t WAV_MAX_BYTES = 32u << 20; // an effect, read whole (the game's are under 100 kB)
 constexpr int WAV_MIN_RATE = 4000;         // Hz
 constexpr int WAV_MAX_RATE = 96000;        // Hz
 constexpr int WAV_MAX_CHANNELS = 2;
 constexpr int WAV_MAX_CHUNKS = 32;         // chunks looked at before giving up on "data"
 constexpr size_t WAV_PLAIN_HEADER = 44;    // RIFF + WAVE + 16-byte "fmt " + "data" header
+constexpr size_t WAV_HEAD_BYTES = 64u << 10; // a streamed file's chunks before its samples fit in these
 // The mixer converts every effect whole to 22050 Hz stereo: a legal 8-bit
 // 4000 Hz file grows 22 times.  Longer sounds count as broken; the game's
 // own stay far below (its effects last under a second).
@@ -42,11 +45,20 @@ struct sWavInfo {
 // the game can play it, else a short reason.  Never exits, never reads
 // outside the bytes given.
 const char* check_wav(const uint8_t* bytes, size_t size, sWavInfo* info);
+// The same check on the first `avail` bytes of a file of `size` bytes:
+// chunks before the samples that reach past those bytes count as broken.
+const char* check_wav_head(const uint8_t* bytes, size_t avail, size_t size, sWavInfo* info);
 
 // Writes a plain 44-byte header for `info` at bytes + info.data_at - 44,
 // just before the samples (always room: the header checked was at least
 // as long), and returns where the rebuilt file starts.
 uint8_t* rebuild_wav(uint8_t* bytes, const sWavInfo& info);
+
+// Opens a WAV file as a stream of its samples under a plain header,
+// read from the file as they are asked for (the stream keeps the file
+// open until it is closed); nullptr with "NAME: reason" in `why` when
+// the file is missing, fails check_wav_head or plays over max_seconds.
+SDL_RWops* open_wav_stream(const char* name, int max_seconds, char* why, size_t why_size);
 
 // How long a checked sound plays, in whole seconds rounded up.
 long wav_seconds(const sWavInfo& info);

@@ -154,6 +154,76 @@ TEST(WavCheck, RebuiltHeaderIsReadBySdlWithTheSamplesThatArePresent)
     SDL_FreeWAV(buf);
 }
 
+// Everything a stream gives, read in pieces of `piece` bytes.
+std::vector<uint8_t> read_all(SDL_RWops* rw, int piece)
+{
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> buf(static_cast<size_t>(piece));
+    int n;
+    while ((n = SDL_RWread(rw, buf.data(), 1, piece)) > 0)
+        out.insert(out.end(), buf.begin(), buf.begin() + n);
+    return out;
+}
+
+TEST(WavStream, ShowsTheRebuiltFileReadFromDiskAndSeeksLikeAFile)
+{
+    const std::string dir = test_temp_dir();
+    const std::string path = dir + "/music.wav";
+    std::vector<uint8_t> b = with_chunk_before_data(make_wav(2, 22050, 16, 1000), "LIST", 10, 10);
+    test_write_file(path, b);
+    sWavInfo info{};
+    ASSERT_EQ(check_wav(b.data(), b.size(), &info), nullptr);
+    const uint8_t* plain = rebuild_wav(b.data(), info);
+    const std::vector<uint8_t> expected(plain, plain + WAV_PLAIN_HEADER + info.data_bytes);
+
+    char why[200] = "";
+    SDL_RWops* rw = open_wav_stream(path.c_str(), 10, why, sizeof why);
+    ASSERT_NE(rw, nullptr) << why;
+    for (int piece : {1, 7, 44, 4096}) {
+        SCOPED_TRACE(piece);
+        EXPECT_EQ(SDL_RWseek(rw, 0, RW_SEEK_SET), 0);
+        EXPECT_EQ(read_all(rw, piece), expected);
+    }
+    EXPECT_EQ(SDL_RWseek(rw, -4, RW_SEEK_END), int(expected.size()) - 4);
+    uint16_t last[3];
+    EXPECT_EQ(SDL_RWread(rw, last, 2, 3), 2) << "whole objects only";
+    EXPECT_EQ(SDL_RWseek(rw, 10, RW_SEEK_CUR), int(expected.size())) << "no further than the end";
+    EXPECT_EQ(SDL_RWseek(rw, -1, RW_SEEK_SET), -1);
+    // A file cut under a playing stream ends the samples where it ends.
+    ASSERT_EQ(truncate(path.c_str(), off_t(info.data_at + 100)), 0);
+    SDL_RWseek(rw, 0, RW_SEEK_SET);
+    EXPECT_EQ(read_all(rw, 64).size(), WAV_PLAIN_HEADER + 100);
+    SDL_RWclose(rw);
+}
+
+TEST(WavStream, RefusesWhatTheMusicMayNotBe)
+{
+    const std::string dir = test_temp_dir();
+    const std::string path = dir + "/music.wav";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes; // empty: no file
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no file", {}, "music.wav: file not found"},
+        {"chunks before the data past the head",
+         with_chunk_before_data(make_wav(1, 8000, 8, 10), "LIST", uint32_t(WAV_HEAD_BYTES), WAV_HEAD_BYTES),
+         "music.wav: the chunks before the data are too long"},
+        {"longer than allowed", make_wav(1, 4000, 8, 4000 * 3 + 1), "music.wav: plays 4 s, over the 3 s it may last"},
+        {"broken header", make_wav(1, 4000, 0, 10), "music.wav: bad sample size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_file(path);
+        if (!c.bytes.empty())
+            test_write_file(path, c.bytes);
+        char why[200] = "";
+        in_dir(dir, [&] { EXPECT_EQ(open_wav_stream("music.wav", 3, why, sizeof why), nullptr); });
+        EXPECT_STREQ(why, c.why);
+    }
+}
+
 // A bottom-up BMP of w x h at bpp 24 or 32 (plain) or 1 (two-colour palette).
 std::vector<uint8_t> make_bmp(int w, int h, int bpp)
 {
