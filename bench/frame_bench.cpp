@@ -27,10 +27,12 @@ namespace {
 
 constexpr int NB_BENCH_SPRITES = 30;
 // Sprites of a busy frame: hero, bubbles, creatures, items, pop-ups.
+// clang-format off
 constexpr uint16_t bench_sprites[NB_BENCH_SPRITES] = {
     0,  14, 39, 40, 43, 44, 47, 48, 51, 52, 58, 61, 69, 77, 78,
     94, 99, 109, 112, 115, 118, 181, 192, 194, 218, 87, 89, 103, 165, 164,
 };
+// clang-format on
 static_assert(sizeof(bench_sprites) / sizeof(bench_sprites[0]) == NB_BENCH_SPRITES, "one number per sprite");
 
 bool ready;
@@ -72,8 +74,8 @@ size_t frame_bytes()
 {
     const size_t bpp = 2;
     size_t pixels = size_t(MAP_COLS) * VIEW_TILE_ROWS * TILE_SIZE * TILE_SIZE; // tiles
-    pixels += size_t(SCREEN_W) * PANEL_H;                                       // panel picture
-    pixels += (13 + 9) * 8 * 8;                                                 // panel texts
+    pixels += size_t(SCREEN_W) * PANEL_H;                                      // panel picture
+    pixels += (13 + 9) * 8 * 8;                                                // panel texts
     for (uint16_t s : bench_sprites)
         pixels += size_t(crds_sprites[s].w) * crds_sprites[s].h;
     pixels += size_t(SCREEN_W) * SCREEN_H; // flip

@@ -7,9 +7,9 @@
 
 #include <cstring>
 
-static constexpr int ANIM_STEPS = 8;                    // tile animation steps per view
+static constexpr int ANIM_STEPS = 8; // tile animation steps per view
 // Views this far apart still show every tile row: a view is 14 rows deep.
-static constexpr int VIEW_STEP = 4 * TILE_SIZE;           // pixels
+static constexpr int VIEW_STEP = 4 * TILE_SIZE; // pixels
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-static constexpr int MIX_RATE = 22050;  // Hz, as the game opens the mixer
-static constexpr int MIX_CHUNK = 1024;  // samples a buffer
+static constexpr int MIX_RATE = 22050; // Hz, as the game opens the mixer
+static constexpr int MIX_CHUNK = 1024; // samples a buffer
 
 void fuzz_init_video()
 {

@@ -31,10 +31,10 @@ Mix_Chunk* collision_sound;
 Mix_Chunk* jump_sound;
 Mix_Chunk* pop_sound;
 
-static constexpr int AUDIO_RATE = 22050;      // Hz
+static constexpr int AUDIO_RATE = 22050; // Hz
 static constexpr Uint16 AUDIO_FORMAT = AUDIO_S16LSB;
-static constexpr int AUDIO_CHANNELS = 2;      // stereo
-static constexpr int AUDIO_CHUNK = 256;       // sample frames a mixing buffer
+static constexpr int AUDIO_CHANNELS = 2; // stereo
+static constexpr int AUDIO_CHUNK = 256;  // sample frames a mixing buffer
 static constexpr int START_LIVES = 3;
 
 #ifndef __EMSCRIPTEN__ // the desktop only
@@ -88,7 +88,10 @@ static void check_display_opened()
 // would spin on the dead display for ever, deaf to SIGTERM: a watchdog ends
 // the program instead if SDL_Quit has not returned in time.
 static constexpr unsigned QUIT_WATCHDOG_S = 2; // seconds
-static void give_up(int) { _exit(1); }
+static void give_up(int)
+{
+    _exit(1);
+}
 static void quit_sdl()
 {
     std::signal(SIGALRM, give_up);
@@ -183,7 +186,7 @@ void title_screen()
     bool done = false;
     SDL_Event event;
     while (!done && SDL_WaitEvent(&event)) {
-        translate_event(event); // a gamepad's start button arrives as the start key
+        translate_event(event);            // a gamepad's start button arrives as the start key
         if (desktop_event(event, false)) { // F11, M, focus: the title is shown again
             present();
             continue;
@@ -270,7 +273,7 @@ void game_frame()
         draw_score();
         draw_lives();
     }
-    aff_bonus_endlevel(); // whatever the flags: it also ends the game
+    aff_bonus_endlevel();   // whatever the flags: it also ends the game
     if (flag_ingame != 0) { // read again: the end of the game clears it
         anim_perles();
         gere_ents();
@@ -343,9 +346,8 @@ long play_games(const sPlayHooks& hooks)
 
 void format_final_line(char* line, size_t size, long frames)
 {
-    std::snprintf(line, size, "frames=%ld level=%u lives=%d score=%u pearls=%u hero=%d,%d", frames,
-                  unsigned(num_map), int(lives), unsigned(score), unsigned(game_pearls()), fix_px(player_x),
-                  fix_px(player_y));
+    std::snprintf(line, size, "frames=%ld level=%u lives=%d score=%u pearls=%u hero=%d,%d", frames, unsigned(num_map),
+                  int(lives), unsigned(score), unsigned(game_pearls()), fix_px(player_x), fix_px(player_y));
 }
 
 void run_game(unsigned seed)

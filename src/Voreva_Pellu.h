@@ -49,13 +49,13 @@ bool game_running();
 // feed keys, watch or stop through these.  Any hook may be null.  Frames
 // count the frames of play from 0, across levels and games.
 struct sPlayHooks {
-    bool (*before_title)() = nullptr;          // false: the run ends instead of showing the title
-    void (*after_title)() = nullptr;           // the title screen was left (exit_game set on a quit)
-    void (*after_new_game)() = nullptr;        // a game is set up, its first level not yet
+    bool (*before_title)() = nullptr;               // false: the run ends instead of showing the title
+    void (*after_title)() = nullptr;                // the title screen was left (exit_game set on a quit)
+    void (*after_new_game)() = nullptr;             // a game is set up, its first level not yet
     void (*after_init_level)(long frame) = nullptr; // an attempt at a level is set up
-    bool (*before_frame)(long frame) = nullptr; // false: the run ends before this frame
-    void (*after_frame)(long frame) = nullptr;  // this frame of play was made and shown
-    int frame_delay_ms = FRAME_DELAY_MS;        // the sleep after each turn of the level loop (ms)
+    bool (*before_frame)(long frame) = nullptr;     // false: the run ends before this frame
+    void (*after_frame)(long frame) = nullptr;      // this frame of play was made and shown
+    int frame_delay_ms = FRAME_DELAY_MS;            // the sleep after each turn of the level loop (ms)
 };
 // The title, game, level and frame loops, until the player quits or a
 // hook ends the run; gives the number of frames of play made.

@@ -25,10 +25,10 @@ fixed_t player_goal_incx;
 fixed_t player_goal_incy;
 uint16_t timer_bonus_bulle;
 
-static constexpr int SEQ_HISTORY = 4;       // frames of a size's animation kept
-static constexpr int16_t COL_BUSY = 1;      // column timer: its bubble is out
-static constexpr int16_t REARM_BASE = -64;  // frames: shortest wait, negated
-static constexpr int REARM_RANDOM = 127;    // rand() mask added to the wait
+static constexpr int SEQ_HISTORY = 4;        // frames of a size's animation kept
+static constexpr int16_t COL_BUSY = 1;       // column timer: its bubble is out
+static constexpr int16_t REARM_BASE = -64;   // frames: shortest wait, negated
+static constexpr int REARM_RANDOM = 127;     // rand() mask added to the wait
 static constexpr int BIRTH_BELOW_VIEW = 240; // px below the view's top row
 static constexpr int16_t GLIDE_LIFE = 10;    // frames: held there during the glide
 static constexpr int BONUS_EVERY = 8;        // calls of bonus_bulle per chance
@@ -115,6 +115,7 @@ static_assert(sizeof(seq_bulles_pop) / sizeof(seq_bulles_pop[0]) == NB_BULLE_SIZ
 
 // A row per size: for each column of its sprite, how far the top surface
 // lies below the sprite's top; -1 where there is no surface.
+// clang-format off
 const int16_t tab_inc_col[NB_BULLE_SIZES][NB_INC_COLS] = {
     {
          2,  1,  1,  1,  1,  1,  1,  2, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -141,6 +142,7 @@ const int16_t tab_inc_col[NB_BULLE_SIZES][NB_INC_COLS] = {
         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     },
 };
+// clang-format on
 static_assert(sizeof(tab_inc_col) / sizeof(tab_inc_col[0]) == NB_BULLE_SIZES, "one row per size");
 static_assert(sizeof(tab_inc_col[0]) / sizeof(tab_inc_col[0][0]) >= CONTACT_COLS, "room for the consulted columns");
 
@@ -444,8 +446,7 @@ void bonus_bulle(sBulle* bubble)
     timer_bonus_bulle++;
     if (timer_bonus_bulle % BONUS_EVERY == 0 && (std::rand() & 1) == 1) {
         const int16_t* off = tab_off_bbonus[bubble->size];
-        add_spr_bonus(int16_t(fix_px(bubble->x) + off[0]), int16_t(fix_px(bubble->y) + off[1]), BONUS_100,
-                      BONUS_TIMER);
+        add_spr_bonus(int16_t(fix_px(bubble->x) + off[0]), int16_t(fix_px(bubble->y) + off[1]), BONUS_100, BONUS_TIMER);
     }
 }
 

@@ -40,12 +40,12 @@ struct sBulle {
 
 extern sBulle tab_bulles[NB_BULLES];
 extern int16_t tab_timer_bulles[NB_BULLE_SIZES][NB_BULLE_COLS]; // frames; 1 = its bubble is out
-extern uint16_t tab_seq_bulles[NB_BULLE_SIZES][4]; // sprite now, 1, 2, 3 frames ago
-extern int16_t tab_anm_bulles[NB_BULLE_SIZES][2];  // {countdown, next frame index}
-extern sBulle* pt_player_bulle;   // the bubble under the hero, or null
-extern fixed_t player_goal_incx;  // 16.16 px, x step of the glide
-extern fixed_t player_goal_incy;  // 16.16 px, y step of the glide
-extern uint16_t timer_bonus_bulle; // calls of bonus_bulle since start, wraps
+extern uint16_t tab_seq_bulles[NB_BULLE_SIZES][4];              // sprite now, 1, 2, 3 frames ago
+extern int16_t tab_anm_bulles[NB_BULLE_SIZES][2];               // {countdown, next frame index}
+extern sBulle* pt_player_bulle;                                 // the bubble under the hero, or null
+extern fixed_t player_goal_incx;                                // 16.16 px, x step of the glide
+extern fixed_t player_goal_incy;                                // 16.16 px, y step of the glide
+extern uint16_t timer_bonus_bulle;                              // calls of bonus_bulle since start, wraps
 
 extern const int16_t tab_bulles_x[NB_BULLE_SIZES][NB_BULLE_COLS];
 extern const int16_t tab_init_bulles[NB_BULLE_SIZES][NB_BULLE_COLS][6];

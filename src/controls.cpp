@@ -14,15 +14,9 @@ uint8_t next_level;
 void process_key_down(int key)
 {
     switch (key) {
-    case SDLK_LEFT:
-        ctrl_player |= CTRL_LEFT;
-        break;
-    case SDLK_RIGHT:
-        ctrl_player |= CTRL_RIGHT;
-        break;
-    case SDLK_LALT:
-        ctrl_player |= CTRL_ACTION;
-        break;
+    case SDLK_LEFT: ctrl_player |= CTRL_LEFT; break;
+    case SDLK_RIGHT: ctrl_player |= CTRL_RIGHT; break;
+    case SDLK_LALT: ctrl_player |= CTRL_ACTION; break;
     case SDLK_BACKSPACE: // restart the level; the level number stays
         // Not once the hero has reached the surface (the glide, the tally,
         // the end screens): the level is won, and restarting it during the
@@ -30,25 +24,17 @@ void process_key_down(int key)
         if (flag_player_no_move == 0 && flag_bonus_endlevel == TALLY_NONE)
             next_level = 1;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void process_key_up(int key)
 {
     switch (key) {
-    case SDLK_LEFT:
-        ctrl_player &= ~CTRL_LEFT;
-        break;
-    case SDLK_RIGHT:
-        ctrl_player &= ~CTRL_RIGHT;
-        break;
-    case SDLK_LALT:
-        ctrl_player &= ~CTRL_ACTION;
-        break;
-    default:
-        break;
+    case SDLK_LEFT: ctrl_player &= ~CTRL_LEFT; break;
+    case SDLK_RIGHT: ctrl_player &= ~CTRL_RIGHT; break;
+    case SDLK_LALT: ctrl_player &= ~CTRL_ACTION; break;
+    default: break;
     }
 }
 
@@ -68,8 +54,7 @@ constexpr PadButtonKey PAD_BUTTON_KEYS[PAD_BUTTON_KEY_COUNT] = {
     {PAD_START, SDLK_BACKSPACE}, // start the level again
     {PAD_Y, SDLK_p},             // pause (the desktop program only)
 };
-static_assert(sizeof PAD_BUTTON_KEYS / sizeof PAD_BUTTON_KEYS[0] == PAD_BUTTON_KEY_COUNT,
-              "one key per mapped button");
+static_assert(sizeof PAD_BUTTON_KEYS / sizeof PAD_BUTTON_KEYS[0] == PAD_BUTTON_KEY_COUNT, "one key per mapped button");
 
 // The three things on a pad that walk; each holds its own direction and
 // the pad walks while any of them points (CTRL_LEFT / CTRL_RIGHT bits).
@@ -213,18 +198,13 @@ void translate_event(SDL_Event& event)
 
     switch (event.type) {
     case SDL_JOYBUTTONDOWN:
-    case SDL_JOYBUTTONUP:
-        pad_button(event, event.jbutton.button, event.type == SDL_JOYBUTTONDOWN);
-        break;
-    case SDL_JOYHATMOTION:
-        pad_direction(event, SOURCE_HAT, hat_direction(event.jhat.value));
-        break;
+    case SDL_JOYBUTTONUP: pad_button(event, event.jbutton.button, event.type == SDL_JOYBUTTONDOWN); break;
+    case SDL_JOYHATMOTION: pad_direction(event, SOURCE_HAT, hat_direction(event.jhat.value)); break;
     case SDL_JOYAXISMOTION:
         if (event.jaxis.axis == PAD_STICK_X)
             pad_direction(event, SOURCE_STICK, stick_direction(event.jaxis.value));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -233,20 +213,15 @@ static void handle_event(const SDL_Event& event)
     if (desktop_event(event, true)) // pause, mute, full screen
         return;
     switch (event.type) {
-    case SDL_QUIT:
-        exit_game = 1;
-        break;
+    case SDL_QUIT: exit_game = 1; break;
     case SDL_KEYDOWN:
         if (event.key.keysym.sym == SDLK_ESCAPE)
             exit_game = 1;
         else if (flag_pause == 0) // while paused a key waits; letting go still counts
             process_key_down(event.key.keysym.sym);
         break;
-    case SDL_KEYUP:
-        process_key_up(event.key.keysym.sym);
-        break;
-    default:
-        break;
+    case SDL_KEYUP: process_key_up(event.key.keysym.sym); break;
+    default: break;
     }
 }
 

@@ -49,7 +49,7 @@ enum PadButton {
     PAD_DPAD_LEFT = 13,
     PAD_DPAD_RIGHT = 14,
 };
-constexpr int PAD_STICK_X = 0;            // the left stick's horizontal axis
+constexpr int PAD_STICK_X = 0;             // the left stick's horizontal axis
 constexpr Sint16 PAD_STICK_PUSHED = 16000; // beyond this the stick walks
 constexpr Sint16 PAD_STICK_CENTRED = 8000; // back within this it stops
 

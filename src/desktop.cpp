@@ -14,11 +14,11 @@ uint8_t flag_pause;
 uint8_t flag_mute;
 uint8_t flag_fullscreen;
 
-static bool had_focus;      // a window that never had the focus cannot lose it
-static bool pause_shown;    // the paused picture is on the screen, the sound stopped
-static bool pause_redraw;   // the window must be shown again (exposed, resized)
-static SDL_Surface* icon;   // kept: SDL may look at it again for a new window
-static int chosen_scale;    // the window's whole scale; -1: none of ours, 0: not chosen yet
+static bool had_focus;    // a window that never had the focus cannot lose it
+static bool pause_shown;  // the paused picture is on the screen, the sound stopped
+static bool pause_redraw; // the window must be shown again (exposed, resized)
+static SDL_Surface* icon; // kept: SDL may look at it again for a new window
+static int chosen_scale;  // the window's whole scale; -1: none of ours, 0: not chosen yet
 
 int fit_scale(int screen_w, int screen_h)
 {
@@ -147,12 +147,8 @@ bool desktop_event(const SDL_Event& event, bool in_play)
     if (!flag_manners)
         return false;
     switch (event.type) {
-    case SDL_ACTIVEEVENT:
-        focus_event(event.active);
-        return true;
-    case SDL_VIDEOEXPOSE:
-        pause_redraw = true;
-        return true;
+    case SDL_ACTIVEEVENT: focus_event(event.active); return true;
+    case SDL_VIDEOEXPOSE: pause_redraw = true; return true;
     case SDL_KEYDOWN:
         switch (event.key.keysym.sym) {
         case SDLK_p:
@@ -163,23 +159,17 @@ bool desktop_event(const SDL_Event& event, bool in_play)
             flag_mute ^= 1;
             apply_volume();
             return true;
-        case SDLK_F11:
-            set_fullscreen(!flag_fullscreen);
-            return true;
-        default:
-            return false;
+        case SDLK_F11: set_fullscreen(!flag_fullscreen); return true;
+        default: return false;
         }
     case SDL_KEYUP:
         switch (event.key.keysym.sym) {
         case SDLK_p:
         case SDLK_m:
-        case SDLK_F11:
-            return true;
-        default:
-            return false;
+        case SDLK_F11: return true;
+        default: return false;
         }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -14,16 +14,16 @@
 #include <SDL.h>
 #include <cstdint>
 
-constexpr uint8_t PAUSE_KEY = 0x01;   // P or the pad's Y
-constexpr uint8_t PAUSE_FOCUS = 0x02; // the window lost its focus
+constexpr uint8_t PAUSE_KEY = 0x01;    // P or the pad's Y
+constexpr uint8_t PAUSE_FOCUS = 0x02;  // the window lost its focus
 constexpr uint8_t PAUSE_HIDDEN = 0x04; // the window is minimised
 
 constexpr const char* WINDOW_TITLE = "Voreva Pellu";
 constexpr const char* WINDOW_CLASS = "voreva-pellu"; // StartupWMClass of the menu entry
 constexpr const char* ICON_FILE = "icon.bmp";
 
-constexpr int FIT_TITLE_BAR = 48;  // pixels kept free above the window for a title bar
-constexpr int FIT_MAX_SCALE = 8;   // the launcher's own largest --scale
+constexpr int FIT_TITLE_BAR = 48;    // pixels kept free above the window for a title bar
+constexpr int FIT_MAX_SCALE = 8;     // the launcher's own largest --scale
 constexpr int PAUSE_DIM_ALPHA = 144; // 0..255, how dark the paused picture goes
 
 extern uint8_t flag_manners;    // 1: the desktop program; keys and window events act

@@ -31,14 +31,14 @@ sEntData ent_datas[NB_ENT_DATAS];
 int16_t tab_anim_perles[NB_ANIM_PERLES]; // zeros at start, never cleared
 uint8_t flag_requin_attaque;
 
-static constexpr int SEQ_DELAY = 0;     // word: extra calls a frame stays
-static constexpr int SEQ_COUNTDOWN = 1; // word: calls left before a step
-static constexpr int SEQ_POSITION = 2;  // word: frame shown last, -1 = none
-static constexpr int SEQ_LOOP = 3;      // word: where stepping goes on
-static constexpr int SHARK_FRAMES_MIN = 6;     // the shark rewrites frames 3..6
-static constexpr int SHARK_LOOP_MAX = 3;       // loop within the calm frames
+static constexpr int SEQ_DELAY = 0;        // word: extra calls a frame stays
+static constexpr int SEQ_COUNTDOWN = 1;    // word: calls left before a step
+static constexpr int SEQ_POSITION = 2;     // word: frame shown last, -1 = none
+static constexpr int SEQ_LOOP = 3;         // word: where stepping goes on
+static constexpr int SHARK_FRAMES_MIN = 6; // the shark rewrites frames 3..6
+static constexpr int SHARK_LOOP_MAX = 3;   // loop within the calm frames
 static constexpr int BONUS_PHASES = 4;
-static constexpr int BONUS_RISE = 2;    // px a frame, and timer step
+static constexpr int BONUS_RISE = 2; // px a frame, and timer step
 
 // Points of each pop-up kind; -1 gives a life.  Entry 0 is not used.
 const int32_t tab_val_bonus[NB_BONUS_KINDS] = {0, 100, 500, 1000, -1};
@@ -73,8 +73,8 @@ constexpr sEntData whale(double x_speed, int seq)
 // Eels come in pairs: one from the left, its partner from the right 40 px higher.
 constexpr sEntData eel_from_left(int restart_y)
 {
-    return {{FIX(1.0), 0x0B00, FIX(2.0), -0x0800, FIX(-48.0), px_fix(restart_y), FIX(1.0), FIX(2.0),
-             SEQ_EEL_LEFT_CALM, SEQ_EEL_LEFT_CALM + 1, 0}};
+    return {{FIX(1.0), 0x0B00, FIX(2.0), -0x0800, FIX(-48.0), px_fix(restart_y), FIX(1.0), FIX(2.0), SEQ_EEL_LEFT_CALM,
+             SEQ_EEL_LEFT_CALM + 1, 0}};
 }
 constexpr sEntData eel_from_right(int restart_y)
 {
@@ -94,6 +94,7 @@ constexpr sEntData squid(double y_limit)
 } // namespace
 
 // Initial working data of every slot; a row is one slot.
+// clang-format off
 const sEntData ent_datas_org[NB_ENT_DATAS] = {
     swimmer(0.25, 0.125, 5.0),   // 0 swordfish
     swimmer(0.25, 0.25, 6.0),    // 1 swordfish
@@ -125,6 +126,7 @@ const sEntData ent_datas_org[NB_ENT_DATAS] = {
     squid(5.0),                  // 33
     squid(4.0),                  // 34
 };
+// clang-format on
 static_assert(sizeof(ent_datas_org) / sizeof(ent_datas_org[0]) == NB_ENT_DATAS, "one row per working slot");
 
 // ---- the level lists -------------------------------------------------------
@@ -133,7 +135,10 @@ static_assert(sizeof(ent_datas_org) / sizeof(ent_datas_org[0]) == NB_ENT_DATAS, 
 
 namespace {
 
-constexpr int32_t OXY(int32_t raw) { return raw; } // 16.16 units on contact, as listed
+constexpr int32_t OXY(int32_t raw)
+{
+    return raw;
+} // 16.16 units on contact, as listed
 
 constexpr sEntPlace jelly(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
 {
@@ -189,6 +194,7 @@ constexpr sEntPlace bottle(int16_t x, int16_t y, uint16_t refill)
 }
 
 // Creatures first, mostly climbing from the sea bed, then the items.
+// clang-format off
 constexpr sEntPlace LEVEL1[] = {
     jelly(160, 1900, 3, OXY(-0xB000)),
     whale_at(320, 1700, 11),
@@ -208,6 +214,8 @@ constexpr sEntPlace LEVEL1[] = {
     extra_life(32, 315),
     bottle(278, 1620, 60), bottle(124, 580, 40),
 };
+// clang-format on
+// clang-format off
 constexpr sEntPlace LEVEL2[] = {
     jelly(240, 1828, 3, OXY(-0xB000)),
     crab_at(64, 1650, 27, OXY(-0xC000)),
@@ -229,6 +237,8 @@ constexpr sEntPlace LEVEL2[] = {
     gem(16, 1963, 28), gem(16, 1603, 30), gem(264, 1008, 28), gem(16, 802, 30),
     bottle(27, 875, 60),
 };
+// clang-format on
+// clang-format off
 constexpr sEntPlace LEVEL3[] = {
     swordfish(120, 1942, 0, OXY(-0xC000)),
     jelly(224, 1802, 3, OXY(-0xE000)),
@@ -252,6 +262,8 @@ constexpr sEntPlace LEVEL3[] = {
     extra_life(16, 1242),
     bottle(16, 742, 60), bottle(272, 437, 30),
 };
+// clang-format on
+// clang-format off
 constexpr sEntPlace LEVEL4[] = {
     oyster(74, 1998),
     squid_at(192, 1940, 32, OXY(-0xC000)),
@@ -274,6 +286,8 @@ constexpr sEntPlace LEVEL4[] = {
     gem(135, 1552, 30), gem(244, 1168, 28), gem(128, 962, 30), gem(208, 785, 29),
     bottle(244, 1324, 20), bottle(290, 333, 20),
 };
+// clang-format on
+// clang-format off
 constexpr sEntPlace LEVEL5[] = {
     jelly(208, 1900, 3, OXY(-0xE000)),
     eel(-48, 1740, 20, OXY(-0xD000)),
@@ -298,8 +312,12 @@ constexpr sEntPlace LEVEL5[] = {
     bottle(160, 853, 20), // this level places its bottle before its gems
     gem(104, 953, 28), gem(121, 953, 30), gem(138, 953, 29),
 };
+// clang-format on
 
-template <size_t N> constexpr size_t count(const sEntPlace (&)[N]) { return N; }
+template <size_t N> constexpr size_t count(const sEntPlace (&)[N])
+{
+    return N;
+}
 
 // Whether a row can run without reading outside the working data, the
 // sequences or the pearl history: its data number fits its kind.
@@ -339,7 +357,7 @@ static_assert(list_fits(LEVEL1) && list_fits(LEVEL2) && list_fits(LEVEL3) && lis
 
 const sEntPlace* const tab_levels_ents[NB_LEVELS] = {LEVEL1, LEVEL2, LEVEL3, LEVEL4, LEVEL5};
 const uint16_t tab_nb_levels_ents[NB_LEVELS] = {count(LEVEL1), count(LEVEL2), count(LEVEL3), count(LEVEL4),
-                                                    count(LEVEL5)};
+                                                count(LEVEL5)};
 
 // Sequence of a swimmer by its state: right, left, turning left, turning right.
 const int16_t tab_seq_espadon[4] = {SEQ_SWORD_RIGHT, SEQ_SWORD_RIGHT + 1, SEQ_SWORD_RIGHT + 2, SEQ_SWORD_RIGHT + 3};
@@ -471,7 +489,6 @@ void gere_seq(int16_t* seq, int16_t* sprite)
 }
 
 // ---- the table and its pass ------------------------------------------------
-
 
 int16_t* seq_ptr(int32_t n)
 {
@@ -724,9 +741,20 @@ void gere_requin(sEntity* e)
 
 // ---- eel and whale ---------------------------------------------------------
 
-enum { EEL_XSPEED, EEL_XACC, EEL_YSPEED, EEL_YACC, EEL_RESTART_X, EEL_RESTART_Y, EEL_RESTART_XSPEED,
-       EEL_RESTART_YSPEED, EEL_SEQ_CALM, EEL_SEQ_ATTACK, EEL_SEQ };
-static constexpr int EEL_RIGHT_OUT = 319;  // px: past this it starts again
+enum {
+    EEL_XSPEED,
+    EEL_XACC,
+    EEL_YSPEED,
+    EEL_YACC,
+    EEL_RESTART_X,
+    EEL_RESTART_Y,
+    EEL_RESTART_XSPEED,
+    EEL_RESTART_YSPEED,
+    EEL_SEQ_CALM,
+    EEL_SEQ_ATTACK,
+    EEL_SEQ
+};
+static constexpr int EEL_RIGHT_OUT = 319; // px: past this it starts again
 static constexpr int EEL_LEFT_OUT = -49;
 static constexpr int EEL_ATTACK_SHIFT = 16; // px: the attack frames are drawn up and left
 
@@ -766,8 +794,8 @@ void gere_anguille(sEntity* e)
 }
 
 enum { WHALE_XSPEED, WHALE_UNUSED, WHALE_SEQ };
-static constexpr int WHALE_LEFT_OUT = -200;  // px: swimming left, it wraps past this
-static constexpr int WHALE_RIGHT_OUT = 320;  // px: swimming right, past this
+static constexpr int WHALE_LEFT_OUT = -200; // px: swimming left, it wraps past this
+static constexpr int WHALE_RIGHT_OUT = 320; // px: swimming right, past this
 
 void dpl_baleine(sEntity* e, int32_t* w)
 {
@@ -928,8 +956,6 @@ void dpl_ent(sEntity* e, sEntData* datas, int16_t* const* seqs)
     default: break; // the oyster, the octopus and the items stay put
     }
 }
-
-
 
 void gere_huitre(sEntity* e)
 {

@@ -17,10 +17,10 @@
 
 constexpr int NB_SEQUENCES = 41;
 constexpr int SEQ_FILE_WORDS = 455;
-constexpr int SEQ_FILE_SIZE = SEQ_FILE_WORDS * 2;  // 910 bytes
-constexpr int SEQ_HEADER_WORDS = 4; // delay, countdown, position, loop position
-constexpr int16_t SEQ_END = -1;    // the word after a sequence's last frame
-constexpr int SEQ_SHARK_RIGHT = 14; // frame slots 3..6 rewritten by the shark
+constexpr int SEQ_FILE_SIZE = SEQ_FILE_WORDS * 2; // 910 bytes
+constexpr int SEQ_HEADER_WORDS = 4;               // delay, countdown, position, loop position
+constexpr int16_t SEQ_END = -1;                   // the word after a sequence's last frame
+constexpr int SEQ_SHARK_RIGHT = 14;               // frame slots 3..6 rewritten by the shark
 constexpr int SEQ_SHARK_LEFT = 15;
 constexpr int NB_SPR_BONUS = 8;
 constexpr int NB_ENTS = 64;       // entries of tab_ents
@@ -64,27 +64,27 @@ constexpr int SEQ_CRAB_STEP_L = 35;
 constexpr int SEQ_SQUID = 36;
 
 // Sprites the behaviours test for.
-constexpr int16_t SPR_SHARK_TURNED_L = 89;  // end of the turn to the left
+constexpr int16_t SPR_SHARK_TURNED_L = 89; // end of the turn to the left
 constexpr int16_t SPR_SHARK_TURNED_R = 87;
 constexpr int16_t SPR_SWORD_TURNED_L = 194;
 constexpr int16_t SPR_SWORD_TURNED_R = 192;
-constexpr int16_t SPR_CRAB_REST = 99;       // the crab's resting pose
-constexpr int16_t SPR_CRAB_MID_LEFT = 103;  // half-way through a step left
-constexpr int16_t SPR_STEP_END = 0;         // ends a crab's step, never drawn
+constexpr int16_t SPR_CRAB_REST = 99;      // the crab's resting pose
+constexpr int16_t SPR_CRAB_MID_LEFT = 103; // half-way through a step left
+constexpr int16_t SPR_STEP_END = 0;        // ends a crab's step, never drawn
 
 // One creature or item.
 struct sEntity {
-    fixed_t x;            // 16.16 px, left edge of the sprite
-    fixed_t y;            // 16.16 px, top edge of the sprite
-    uint16_t num_data;    // working slot, sequence or pearl phase, by kind
-    uint16_t kind;        // ENT_*
-    int32_t col_oxygene;  // 16.16 units on contact: < 0 drains, > 0 refills, 0 none
-    int16_t spr;          // sprite drawn
-    uint16_t col_w;       // px, contact box width; a bottle's refill in units
-    uint16_t col_h;       // px, contact box height
-    int16_t col_dx;       // px, contact box offset from x
-    int16_t col_dy;       // px, contact box offset from y
-    uint16_t active;      // 1 = exists, 0 = collected
+    fixed_t x;           // 16.16 px, left edge of the sprite
+    fixed_t y;           // 16.16 px, top edge of the sprite
+    uint16_t num_data;   // working slot, sequence or pearl phase, by kind
+    uint16_t kind;       // ENT_*
+    int32_t col_oxygene; // 16.16 units on contact: < 0 drains, > 0 refills, 0 none
+    int16_t spr;         // sprite drawn
+    uint16_t col_w;      // px, contact box width; a bottle's refill in units
+    uint16_t col_h;      // px, contact box height
+    int16_t col_dx;      // px, contact box offset from x
+    int16_t col_dy;      // px, contact box offset from y
+    uint16_t active;     // 1 = exists, 0 = collected
 };
 
 // The working data of one creature slot; each kind reads it its own way.
@@ -94,26 +94,26 @@ struct sEntData {
 
 // One entry of a level list: the ten arguments of add_entity.
 struct sEntPlace {
-    int16_t x, y;         // px, world position of the sprite's top left
+    int16_t x, y; // px, world position of the sprite's top left
     uint16_t num_data;
     uint16_t kind;
-    int32_t col_oxygene;  // 16.16 units
+    int32_t col_oxygene; // 16.16 units
     uint16_t spr;
     uint16_t col_w, col_h;
     int16_t col_dx, col_dy;
 };
 
 extern sEntity tab_ents[NB_ENTS];
-extern uint16_t nb_ents;                              // entries filled
-extern sEntData ent_datas[NB_ENT_DATAS];              // live working data
-extern const sEntData ent_datas_org[NB_ENT_DATAS];    // as each attempt starts
+extern uint16_t nb_ents;                                  // entries filled
+extern sEntData ent_datas[NB_ENT_DATAS];                  // live working data
+extern const sEntData ent_datas_org[NB_ENT_DATAS];        // as each attempt starts
 extern const sEntPlace* const tab_levels_ents[NB_LEVELS]; // each level's list
 extern const uint16_t tab_nb_levels_ents[NB_LEVELS];      // entries of each list
-extern int16_t tab_anim_perles[NB_ANIM_PERLES];       // pearl sprite now, 1..7 frames ago
-extern const int16_t tab_seq_espadon[4];              // swordfish sequence by state
-extern const int16_t tab_seq_requin[4];               // shark sequence by state
-extern uint8_t flag_requin_attaque;                   // 1: the hero is in the last shark's reach
-constexpr int NB_BONUS_KINDS = 5; // pop-up kinds, 0 unused
+extern int16_t tab_anim_perles[NB_ANIM_PERLES];           // pearl sprite now, 1..7 frames ago
+extern const int16_t tab_seq_espadon[4];                  // swordfish sequence by state
+extern const int16_t tab_seq_requin[4];                   // shark sequence by state
+extern uint8_t flag_requin_attaque;                       // 1: the hero is in the last shark's reach
+constexpr int NB_BONUS_KINDS = 5;                         // pop-up kinds, 0 unused
 
 // Sequence numbers the hero plays.
 constexpr int SEQ_PLAYER_LEFT = 0;
@@ -135,10 +135,10 @@ struct sSprBonus {
 };
 
 extern int16_t tab_sequences[SEQ_FILE_WORDS]; // "sprites.seq" as loaded
-extern int16_t* pt_seq[NB_SEQUENCES];          // start of each sequence
+extern int16_t* pt_seq[NB_SEQUENCES];         // start of each sequence
 extern sSprBonus tab_spr_bonus[NB_SPR_BONUS];
 extern const int32_t tab_val_bonus[NB_BONUS_KINDS]; // points, -1 = one life
-extern const int16_t tab_spr_val_bonus[16];     // 4 sprites per kind
+extern const int16_t tab_spr_val_bonus[16];         // 4 sprites per kind
 
 // The whale as the last entity pass left it, read by the hero's support test.
 extern int16_t baleine_x;   // px, x of the whale's sprite; -1 = no whale handled

@@ -220,10 +220,12 @@ struct sEndLine {
     int x, y; // display px
     const char* text;
 };
+// clang-format off
 static const sEndLine tab_txt_try_again[] = {
     {96, 36, "OH DEAR!"},   {80, 52, "YOU HAVENT"}, {88, 68, "COLLECTED"},   {112, 84, "ENOUGH"},
     {88, 100, "PEARLS TO"}, {72, 116, "MAKE NOLQAS"}, {80, 132, "NECKLACE !"}, {72, 184, "TRY AGAIN !"},
 };
+// clang-format on
 static_assert(sizeof(tab_txt_try_again) / sizeof(tab_txt_try_again[0]) == 8, "eight lines");
 
 void aff_bonus_endlevel()
@@ -337,8 +339,7 @@ void draw_pearl_bonus()
             flag_restart = 1; // back to the title screen
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -357,6 +358,15 @@ static constexpr uint16_t SPR_SECRET_BONUS = 164;
 static constexpr uint16_t SPR_LOW_OXYGEN = 165;
 static constexpr int MESSAGE_Y = 48; // view pixels
 
-void aff_txt_getready() { blink_message(timer_get_ready, SPR_GET_READY, 130, MESSAGE_Y); }
-void aff_txt_oxygen_low() { blink_message(timer_oxygen_low, SPR_LOW_OXYGEN, 120, MESSAGE_Y); }
-void aff_txt_secret_bonus() { blink_message(timer_secret_bonus, SPR_SECRET_BONUS, 120, MESSAGE_Y); }
+void aff_txt_getready()
+{
+    blink_message(timer_get_ready, SPR_GET_READY, 130, MESSAGE_Y);
+}
+void aff_txt_oxygen_low()
+{
+    blink_message(timer_oxygen_low, SPR_LOW_OXYGEN, 120, MESSAGE_Y);
+}
+void aff_txt_secret_bonus()
+{
+    blink_message(timer_secret_bonus, SPR_SECRET_BONUS, 120, MESSAGE_Y);
+}

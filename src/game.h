@@ -16,49 +16,49 @@
 
 constexpr fixed_t OXYGEN_FULL = 64 * FIX_ONE; // 16.16 units
 constexpr int16_t GET_READY_FRAMES = 64;
-constexpr int NB_LEVELS = 5;                  // levels of a game, numbered 1 .. NB_LEVELS
+constexpr int NB_LEVELS = 5; // levels of a game, numbered 1 .. NB_LEVELS
 
-extern uint16_t num_map;          // current level, 1 .. NB_LEVELS (NB_LEVELS + 1 after the last tally)
-extern uint16_t nb_pearls;        // pearls of this attempt at the level
-extern uint16_t total_pearls;     // pearls banked over the game
-extern int16_t lives;             // lives in reserve
-extern uint32_t score;            // points
-extern int32_t bonus_el;          // points shown by the level-end tally
-extern fixed_t player_oxygene;    // 16.16 units, 1.0 .. 64.0
-extern int16_t timer_oxygen_low;  // frames of the low-oxygen message
-extern int16_t timer_secret_bonus; // frames of the secret-bonus message
-extern int16_t timer_inc_oxygene; // units still to credit from a bottle
-extern int16_t timer_get_ready;   // frames of the get-ready pause
+extern uint16_t num_map;             // current level, 1 .. NB_LEVELS (NB_LEVELS + 1 after the last tally)
+extern uint16_t nb_pearls;           // pearls of this attempt at the level
+extern uint16_t total_pearls;        // pearls banked over the game
+extern int16_t lives;                // lives in reserve
+extern uint32_t score;               // points
+extern int32_t bonus_el;             // points shown by the level-end tally
+extern fixed_t player_oxygene;       // 16.16 units, 1.0 .. 64.0
+extern int16_t timer_oxygen_low;     // frames of the low-oxygen message
+extern int16_t timer_secret_bonus;   // frames of the secret-bonus message
+extern int16_t timer_inc_oxygene;    // units still to credit from a bottle
+extern int16_t timer_get_ready;      // frames of the get-ready pause
 extern int16_t timer_bonus_endlevel; // frames, tally timer
-extern int16_t timer_spr_oxygene; // frames, oxygen icon blink phase
-extern int16_t last_oxygene;      // units after the previous frame's drain
-extern uint16_t flag_secret;      // hidden passage step, 0 = none
+extern int16_t timer_spr_oxygene;    // frames, oxygen icon blink phase
+extern int16_t last_oxygene;         // units after the previous frame's drain
+extern uint16_t flag_secret;         // hidden passage step, 0 = none
 extern uint16_t flag_bonus_endlevel; // tally state, 0 = playing
-extern uint8_t flag_gameover;     // 1: back to the title screen
-extern uint8_t flag_restart;      // 1: end the level loop after this frame
-extern int16_t crdy_well_done;    // px, height of the tally headline
-extern uint8_t flag_end_key_held; // 1: the action key was held as a message screen came up
+extern uint8_t flag_gameover;        // 1: back to the title screen
+extern uint8_t flag_restart;         // 1: end the level loop after this frame
+extern int16_t crdy_well_done;       // px, height of the tally headline
+extern uint8_t flag_end_key_held;    // 1: the action key was held as a message screen came up
 
-constexpr fixed_t OXYGEN_MIN = 1 * FIX_ONE;    // 16.16 units: never less
-constexpr int OXYGEN_LIFE_LOST = 2;            // units: below this a life is lost
-constexpr fixed_t OXYGEN_DRAIN = -2560;        // 16.16 units a frame below the safe band
-constexpr int16_t OXYGEN_SAFE_Y = 168;         // px: no loss while the hero is this high
-constexpr int OXYGEN_LOW = 20;                 // units: the warning starts below this
-constexpr int16_t OXYGEN_LOW_FRAMES = 96;      // frames of the low-oxygen message
-constexpr int16_t TALLY_OXYGEN_FRAMES = 40;    // frames the oxygen bonus stays after it is paid
-constexpr int16_t TALLY_PEARL_FRAMES = 136;    // frames of the pearl bonus
-constexpr int PEARLS_FOR_NECKLACE = 19;        // banked pearls that earn the final picture
-constexpr fixed_t OXYGEN_CREDIT = FIX(2);     // 16.16 units a frame from a bottle
-constexpr int16_t CREDIT_STEP = 2;             // units of timer_inc_oxygene a frame
+constexpr fixed_t OXYGEN_MIN = 1 * FIX_ONE; // 16.16 units: never less
+constexpr int OXYGEN_LIFE_LOST = 2;         // units: below this a life is lost
+constexpr fixed_t OXYGEN_DRAIN = -2560;     // 16.16 units a frame below the safe band
+constexpr int16_t OXYGEN_SAFE_Y = 168;      // px: no loss while the hero is this high
+constexpr int OXYGEN_LOW = 20;              // units: the warning starts below this
+constexpr int16_t OXYGEN_LOW_FRAMES = 96;   // frames of the low-oxygen message
+constexpr int16_t TALLY_OXYGEN_FRAMES = 40; // frames the oxygen bonus stays after it is paid
+constexpr int16_t TALLY_PEARL_FRAMES = 136; // frames of the pearl bonus
+constexpr int PEARLS_FOR_NECKLACE = 19;     // banked pearls that earn the final picture
+constexpr fixed_t OXYGEN_CREDIT = FIX(2);   // 16.16 units a frame from a bottle
+constexpr int16_t CREDIT_STEP = 2;          // units of timer_inc_oxygene a frame
 
 // Tally states (flag_bonus_endlevel).
 enum {
-    TALLY_NONE,          // playing
-    TALLY_OXYGEN,        // the oxygen left is paid, a unit a frame
-    TALLY_OXYGEN_PAUSE,  // the oxygen bonus stays on screen
-    TALLY_PEARLS,        // the pearls are banked and paid (one frame)
-    TALLY_PEARLS_SHOWN,  // the pearl bonus blinks
-    TALLY_OVER,          // the next level, or the end of the game
+    TALLY_NONE,         // playing
+    TALLY_OXYGEN,       // the oxygen left is paid, a unit a frame
+    TALLY_OXYGEN_PAUSE, // the oxygen bonus stays on screen
+    TALLY_PEARLS,       // the pearls are banked and paid (one frame)
+    TALLY_PEARLS_SHOWN, // the pearl bonus blinks
+    TALLY_OVER,         // the next level, or the end of the game
 };
 
 // The oxygen rules as kernels over their arguments.

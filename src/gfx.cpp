@@ -30,21 +30,21 @@ SDL_Rect crds_sprites[NB_SPRITES];
 uint8_t flag_panel;
 int nb_window_scale = 1;
 
-static constexpr int FONT8_SIZE = 8;      // pixels a glyph
-static constexpr int FONT8_PER_ROW = 40;  // glyphs a row of font3.bmp
-static constexpr int FONT8_ROWS = 3;      // glyph rows the texts reach
-static constexpr int BIGFONT_FIRST = 32;  // tab_big_font[c - 32]
+static constexpr int FONT8_SIZE = 8;     // pixels a glyph
+static constexpr int FONT8_PER_ROW = 40; // glyphs a row of font3.bmp
+static constexpr int FONT8_ROWS = 3;     // glyph rows the texts reach
+static constexpr int BIGFONT_FIRST = 32; // tab_big_font[c - 32]
 static constexpr int BIGFONT_LAST = 122;
 static constexpr uint8_t NO_GLYPH = 255;
-static constexpr int PANEL_SHIFT = 2;     // pixels, when flag_panel is 1
-static constexpr int HERO_VIEW_CENTRE = 149; // pixels, hero x kept in view
-static constexpr int WINDOW_BPP = 32;     // bits a pixel of a scaled window, a desktop's own depth
+static constexpr int PANEL_SHIFT = 2;          // pixels, when flag_panel is 1
+static constexpr int HERO_VIEW_CENTRE = 149;   // pixels, hero x kept in view
+static constexpr int WINDOW_BPP = 32;          // bits a pixel of a scaled window, a desktop's own depth
 static constexpr Uint32 SCREEN_RMASK = 0xF800; // R5 G6 B5, the 16-bit video surface's own layout
 static constexpr Uint32 SCREEN_GMASK = 0x07E0;
 static constexpr Uint32 SCREEN_BMASK = 0x001F;
-static constexpr int NB_COLOURS16 = 65536;    // values of a 16-bit pixel
+static constexpr int NB_COLOURS16 = 65536; // values of a 16-bit pixel
 
-static SDL_Surface* own_screen;       // what the game draws on while the window is scaled
+static SDL_Surface* own_screen;         // what the game draws on while the window is scaled
 static Uint32 tab_colour[NB_COLOURS16]; // 16-bit pixel -> the window's 32-bit pixel
 static SDL_PixelFormat tab_colour_from; // the formats tab_colour was made for
 static SDL_PixelFormat tab_colour_to;
@@ -203,6 +203,7 @@ uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size, char*
 }
 
 // The pictures the game reads, and the sizes it can draw them at.
+// clang-format off
 const sPictureNeed tab_pictures[NB_PICTURES] = {
     {"panel.bmp", SCREEN_W, PANEL_H, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
     {"fin_pic.bmp", SCREEN_W, SCREEN_H, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
@@ -212,6 +213,7 @@ const sPictureNeed tab_pictures[NB_PICTURES] = {
     {"menu.bmp", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
     {"icon.bmp", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE}, // the window's icon, desktop program only
 };
+// clang-format on
 static_assert(sizeof tab_pictures / sizeof tab_pictures[0] == NB_PICTURES, "one entry per picture");
 static constexpr sPictureNeed ANY_PICTURE = {"", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE};
 
@@ -224,7 +226,7 @@ static constexpr uint32_t BI_BITFIELDS = 3;
 
 // "NAME: reason" into why; gives false.
 __attribute__((format(printf, 4, 5))) static bool refuse_bmp(char* why, size_t why_size, const char* name,
-                                                              const char* fmt, ...)
+                                                             const char* fmt, ...)
 {
     const int n = std::snprintf(why, why_size, "%s: ", name);
     if (n >= 0 && size_t(n) < why_size) {
@@ -276,8 +278,8 @@ bool check_bmp(const uint8_t* bytes, size_t size, const char* name, char* why, s
     if (pixels_at < header_end)
         return refuse_bmp(why, why_size, name, "its pixels start inside its header");
     if (pixels_at + row * uint64_t(h) > size)
-        return refuse_bmp(why, why_size, name, "%zu bytes, its %d x %lld pixels need %llu", size, int(w),
-                          (long long)h, (unsigned long long)(pixels_at + row * uint64_t(h)));
+        return refuse_bmp(why, why_size, name, "%zu bytes, its %d x %lld pixels need %llu", size, int(w), (long long)h,
+                          (unsigned long long)(pixels_at + row * uint64_t(h)));
     return true;
 }
 
@@ -323,8 +325,8 @@ SDL_Surface* set_video_mode()
 
 static bool same_format(const SDL_PixelFormat* a, const SDL_PixelFormat* b)
 {
-    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask &&
-           a->Bmask == b->Bmask && a->Amask == b->Amask;
+    return a->BitsPerPixel == b->BitsPerPixel && a->Rmask == b->Rmask && a->Gmask == b->Gmask && a->Bmask == b->Bmask &&
+           a->Amask == b->Amask;
 }
 
 // Every 16-bit pixel's colour in the window's format, as SDL's own
@@ -434,13 +436,13 @@ struct Sdl2RendererInfo {
     int max_texture_width, max_texture_height;
 };
 static struct {
-    bool looked;                 // the functions below were looked for
-    void* (*get_window)();       // sdl12-compat's SDL12COMPAT_GetWindow
+    bool looked;           // the functions below were looked for
+    void* (*get_window)(); // sdl12-compat's SDL12COMPAT_GetWindow
     Sdl2Surface* (*window_surface)(void*);
     int (*update_window_surface)(void*);
     void* (*get_renderer)(void*);
     int (*renderer_info)(void*, Sdl2RendererInfo*);
-    SDL_Surface* format_of;      // a 1 x 1 surface in the window surface's format
+    SDL_Surface* format_of; // a 1 x 1 surface in the window surface's format
 } sdl2;
 static Sdl2Surface* shown_direct; // the window's surface, when present() last wrote there
 
@@ -535,14 +537,11 @@ void init_surfaces()
 static Uint32 read_pixel(const Uint8* p, int bpp)
 {
     switch (bpp) {
-    case 1:
-        return *p;
-    case 2:
-        return *reinterpret_cast<const Uint16*>(p);
+    case 1: return *p;
+    case 2: return *reinterpret_cast<const Uint16*>(p);
     case 3: // low byte first
         return Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16;
-    default:
-        return *reinterpret_cast<const Uint32*>(p);
+    default: return *reinterpret_cast<const Uint32*>(p);
     }
 }
 
@@ -736,20 +735,14 @@ void putpixel(int x, int y, unsigned char r, unsigned char g, unsigned char b)
         SDL_LockSurface(buffer);
     Uint8* p = static_cast<Uint8*>(buffer->pixels) + (y + offset_map_y % TILE_SIZE) * buffer->pitch + x * bpp;
     switch (bpp) {
-    case 1:
-        *p = Uint8(pixel);
-        break;
-    case 2:
-        *reinterpret_cast<Uint16*>(p) = Uint16(pixel);
-        break;
+    case 1: *p = Uint8(pixel); break;
+    case 2: *reinterpret_cast<Uint16*>(p) = Uint16(pixel); break;
     case 3: // low byte first
         p[0] = Uint8(pixel);
         p[1] = Uint8(pixel >> 8);
         p[2] = Uint8(pixel >> 16);
         break;
-    default:
-        *reinterpret_cast<Uint32*>(p) = pixel;
-        break;
+    default: *reinterpret_cast<Uint32*>(p) = pixel; break;
     }
     if (SDL_MUSTLOCK(buffer))
         SDL_UnlockSurface(buffer);

@@ -24,27 +24,27 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int SCREEN_W = 320;          // pixels
-constexpr int SCREEN_H = 240;          // pixels
-constexpr int SCREEN_BPP = 16;         // every video mode call asks for 16 bits
-constexpr int PANEL_H = 40;            // pixels, display rows 0..39 in play
-constexpr int VIEW_H = 200;            // pixels of playfield below the panel
-constexpr int BUFFER_H = 272;          // pixels, view plus room to scroll
+constexpr int SCREEN_W = 320;  // pixels
+constexpr int SCREEN_H = 240;  // pixels
+constexpr int SCREEN_BPP = 16; // every video mode call asks for 16 bits
+constexpr int PANEL_H = 40;    // pixels, display rows 0..39 in play
+constexpr int VIEW_H = 200;    // pixels of playfield below the panel
+constexpr int BUFFER_H = 272;  // pixels, view plus room to scroll
 constexpr int NB_SPRITES = 220;
-constexpr size_t SPRITE_RECORD_SIZE = 8;  // bytes: x, y, w, h, 16 bits each
+constexpr size_t SPRITE_RECORD_SIZE = 8;                             // bytes: x, y, w, h, 16 bits each
 constexpr size_t SPRITES_IDX_SIZE = NB_SPRITES * SPRITE_RECORD_SIZE; // bytes
 
-extern SDL_Surface* screen;      // the display, 320 x 240 x 16
-extern SDL_Surface* buffer;      // playfield, 320 x 272
-extern SDL_Surface* panel;       // status panel, 320 x 40
-extern SDL_Surface* pic_panel;   // "panel.bmp"
-extern SDL_Surface* pic_fin;     // "fin_pic.bmp"
-extern SDL_Surface* pic_sprites; // "sprites.bmp"
-extern SDL_Surface* pic_tileset; // "blocks.bmp", 500 tiles of 16 x 16
-extern SDL_Surface* pic_fontes8; // "font3.bmp", 8 x 8 glyphs, 40 a row
+extern SDL_Surface* screen;               // the display, 320 x 240 x 16
+extern SDL_Surface* buffer;               // playfield, 320 x 272
+extern SDL_Surface* panel;                // status panel, 320 x 40
+extern SDL_Surface* pic_panel;            // "panel.bmp"
+extern SDL_Surface* pic_fin;              // "fin_pic.bmp"
+extern SDL_Surface* pic_sprites;          // "sprites.bmp"
+extern SDL_Surface* pic_tileset;          // "blocks.bmp", 500 tiles of 16 x 16
+extern SDL_Surface* pic_fontes8;          // "font3.bmp", 8 x 8 glyphs, 40 a row
 extern SDL_Rect crds_sprites[NB_SPRITES]; // sprite rectangles in pic_sprites
-extern uint8_t flag_panel;       // 1: panel picture drawn 2 pixels right
-extern int nb_window_scale;      // whole times the window is 320 x 240 (desktop); 1: screen is the window
+extern uint8_t flag_panel;                // 1: panel picture drawn 2 pixels right
+extern int nb_window_scale;               // whole times the window is 320 x 240 (desktop); 1: screen is the window
 
 // Prints "Problem: <message>" (or SDL's error text) on stderr, exits 1.
 [[noreturn]] void ComplainAndExit(const char* message, bool own_message);
@@ -80,7 +80,7 @@ uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size, char*
 // Pictures.  Every BMP is read whole and its header checked before SDL's
 // reader sees it, so a broken header can neither make SDL allocate
 // gigabytes nor give a picture the game cannot draw.
-constexpr int PICTURE_MAX_SIDE = 2048; // pixels, any picture
+constexpr int PICTURE_MAX_SIDE = 2048;           // pixels, any picture
 constexpr size_t BMP_MAX_HEADER = 14 + 124 + 12; // file header, largest info header, colour masks
 constexpr size_t BMP_MAX_BYTES = size_t(PICTURE_MAX_SIDE) * PICTURE_MAX_SIDE * 4 + BMP_MAX_HEADER;
 

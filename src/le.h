@@ -9,9 +9,15 @@
 #include <cstdint>
 
 // An unsigned 16-bit number at p.
-constexpr uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+constexpr uint16_t le16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 // A signed 16-bit number at p (two's complement).
-constexpr int16_t le16s(const uint8_t* p) { return int16_t(le16(p)); }
+constexpr int16_t le16s(const uint8_t* p)
+{
+    return int16_t(le16(p));
+}
 // An unsigned 32-bit number at p.
 constexpr uint32_t le32(const uint8_t* p)
 {

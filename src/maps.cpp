@@ -15,10 +15,11 @@ uint16_t tab_tiles[NB_TILES];
 int32_t offset_map_y;
 int16_t tab_anm_tiles[NB_ANIM_TILES][2];
 
-static constexpr int PANEL_RANDOM_BIT = 4;          // rand() bit that shifts the panel
+static constexpr int PANEL_RANDOM_BIT = 4; // rand() bit that shifts the panel
 
 // A tile animation: the animated tile, its delay, then the pictures shown
 // in turn, ended by -1 (the rest of the row is -1 too).
+// clang-format off
 const int16_t tab_seq_tiles[NB_ANIM_TILES][SEQ_TILE_WORDS] = {
     {275, 3, 300, 325, 275, -1, -1, -1, -1, -1, -1},
     {276, 3, 301, 326, 276, -1, -1, -1, -1, -1, -1},
@@ -45,6 +46,7 @@ const int16_t tab_seq_tiles[NB_ANIM_TILES][SEQ_TILE_WORDS] = {
     {429, 1, 428, 427, 426, 425, 426, 427, 428, 429, -1},
     {454, 1, 453, 452, 451, 450, 451, 452, 453, 454, -1},
 };
+// clang-format on
 static_assert(sizeof(tab_seq_tiles) / sizeof(tab_seq_tiles[0]) == NB_ANIM_TILES, "one row per animated tile");
 
 bool check_map(const uint8_t* bytes, size_t size, const char* name, uint16_t* cells, char* why, size_t why_size)

@@ -9,16 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int TILE_SIZE = 16;                            // pixels
-constexpr int MAP_COLS = 20;                             // tiles
-constexpr int MAP_ROWS = 128;                            // tiles
-constexpr int MAP_CELLS = MAP_COLS * MAP_ROWS;           // 2560
-constexpr int MAP_CELLS_ALLOC = MAP_CELLS + MAP_COLS;    // zero cells after the map
-constexpr int MAP_FILE_SIZE = MAP_CELLS * 2;             // bytes, 16 bits a cell
-constexpr int MAP_W = MAP_COLS * TILE_SIZE;              // 320 pixels
-constexpr int MAP_H = MAP_ROWS * TILE_SIZE;              // 2048 pixels
-constexpr int HMAP_PITCH = MAP_W / 8;                    // 40 bytes a pixel row
-constexpr int HMAP_SIZE = HMAP_PITCH * MAP_H;            // 81920 bytes
+constexpr int TILE_SIZE = 16;                         // pixels
+constexpr int MAP_COLS = 20;                          // tiles
+constexpr int MAP_ROWS = 128;                         // tiles
+constexpr int MAP_CELLS = MAP_COLS * MAP_ROWS;        // 2560
+constexpr int MAP_CELLS_ALLOC = MAP_CELLS + MAP_COLS; // zero cells after the map
+constexpr int MAP_FILE_SIZE = MAP_CELLS * 2;          // bytes, 16 bits a cell
+constexpr int MAP_W = MAP_COLS * TILE_SIZE;           // 320 pixels
+constexpr int MAP_H = MAP_ROWS * TILE_SIZE;           // 2048 pixels
+constexpr int HMAP_PITCH = MAP_W / 8;                 // 40 bytes a pixel row
+constexpr int HMAP_SIZE = HMAP_PITCH * MAP_H;         // 81920 bytes
 constexpr int NB_TILES = 500;
 // "blocks.bmp" holds the tiles in 20 columns of 25, numbered down each column.
 constexpr int TILESET_COLS = 20;
@@ -27,11 +27,17 @@ static_assert(TILESET_COLS * TILESET_ROWS == NB_TILES, "the sheet holds every ti
 constexpr int TILESET_W = TILESET_COLS * TILE_SIZE; // 320 pixels
 constexpr int TILESET_H = TILESET_ROWS * TILE_SIZE; // 400 pixels
 // Where tile t sits in "blocks.bmp", in pixels.
-constexpr int tile_sheet_x(int t) { return TILE_SIZE * (t / TILESET_ROWS); }
-constexpr int tile_sheet_y(int t) { return TILE_SIZE * (t % TILESET_ROWS); }
-constexpr int OFFSET_MAP_Y_MAX = MAP_H - 200;            // 1848
-constexpr int VIEW_HERO_ROW = 100;                       // px: the view keeps the hero on this row
-constexpr int VIEW_TILE_ROWS = 14;                       // tile rows drawn
+constexpr int tile_sheet_x(int t)
+{
+    return TILE_SIZE * (t / TILESET_ROWS);
+}
+constexpr int tile_sheet_y(int t)
+{
+    return TILE_SIZE * (t % TILESET_ROWS);
+}
+constexpr int OFFSET_MAP_Y_MAX = MAP_H - 200; // 1848
+constexpr int VIEW_HERO_ROW = 100;            // px: the view keeps the hero on this row
+constexpr int VIEW_TILE_ROWS = 14;            // tile rows drawn
 constexpr int NB_ANIM_TILES = 24;
 constexpr int SEQ_TILE_WORDS = 11;
 

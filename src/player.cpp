@@ -40,12 +40,13 @@ enum {
     SECRET_DOWN,     // sinking inside it
     SECRET_DOWN_OUT, // walking right out at the lower spot
 };
-static constexpr fixed_t SECRET_SPEED = 2 * FIX_ONE; // px a frame
+static constexpr fixed_t SECRET_SPEED = 2 * FIX_ONE;    // px a frame
 static constexpr fixed_t SECRET_DEEP_X = -30 * FIX_ONE; // 16.16 px: far enough inside
 static constexpr fixed_t SECRET_EXIT_X = -1 * FIX_ONE;  // 16.16 px: where he comes out
-static constexpr int16_t SECRET_MESSAGE = 192; // frames of the secret-bonus message
+static constexpr int16_t SECRET_MESSAGE = 192;          // frames of the secret-bonus message
 
 // Where the hero starts each level, x then y, 16.16.
+// clang-format off
 const fixed_t tab_start_points[NB_LEVELS][2] = {
     {178 * FIX_ONE, 2011 * FIX_ONE},
     {156 * FIX_ONE, 1994 * FIX_ONE},
@@ -53,18 +54,22 @@ const fixed_t tab_start_points[NB_LEVELS][2] = {
     {156 * FIX_ONE, 1994 * FIX_ONE},
     {112 * FIX_ONE, 2010 * FIX_ONE},
 };
+// clang-format on
 static_assert(sizeof(tab_start_points) / sizeof(tab_start_points[0]) == NB_LEVELS, "one start point per level");
 
 // Entry n: the sprite shown instead of the hero's sprite n in the hit flash.
+// clang-format off
 const uint16_t tab_spr_player_hit[NB_SPR_PLAYER_HIT] = {
     2, 3, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 7, 8,
     25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
 };
+// clang-format on
 static_assert(sizeof(tab_spr_player_hit) / sizeof(tab_spr_player_hit[0]) == NB_SPR_PLAYER_HIT,
               "one flash sprite per hero sprite");
 
 // A row per swimming direction (0 left, 1 right): for each column of the
 // whale's sprite, how far its back lies below its highest point; -1 = no back.
+// clang-format off
 const int8_t tab_col_baleine[2][WHALE_TABLE_W] = {
     {
         -1, -1, -1, -1, -1, -1,  1,  1,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
@@ -83,6 +88,7 @@ const int8_t tab_col_baleine[2][WHALE_TABLE_W] = {
         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
     },
 };
+// clang-format on
 static_assert(sizeof(tab_col_baleine) == 2 * WHALE_TABLE_W, "two rows of 120 columns");
 
 // Makes sequence n the hero's animation, restarting it only when it was
@@ -132,8 +138,7 @@ fixed_t hero_walk_dx(bool left, bool right)
 
 void dpl_player()
 {
-    const fixed_t dx =
-        flag_player_no_move == 0 ? hero_walk_dx(ctrl_player & CTRL_LEFT, ctrl_player & CTRL_RIGHT) : 0;
+    const fixed_t dx = flag_player_no_move == 0 ? hero_walk_dx(ctrl_player & CTRL_LEFT, ctrl_player & CTRL_RIGHT) : 0;
     set_player_seq(dx < 0 ? SEQ_PLAYER_LEFT : dx > 0 ? SEQ_PLAYER_RIGHT : SEQ_PLAYER_STAND);
     player_x += dx;
 }
@@ -327,8 +332,8 @@ int16_t hero_whale_support(int16_t px, int16_t py, fixed_t inc_y, int16_t wx, in
 
 void dpl_player_baleine()
 {
-    const int16_t support = hero_whale_support(fix_px(player_x), fix_px(player_y), player_inc_y, baleine_x,
-                                               baleine_y, baleine_dir);
+    const int16_t support =
+        hero_whale_support(fix_px(player_x), fix_px(player_y), player_inc_y, baleine_x, baleine_y, baleine_dir);
     if (support < player_bulle_y) { // a bubble at the same height wins later
         player_bulle_y = support;
         pt_player_bulle = nullptr;

@@ -13,8 +13,8 @@
 #include "game.h"
 #include <cstdint>
 
-constexpr int PLAYER_H = 22;                 // pixels: rows y .. y + 21
-constexpr int16_t PLAYER_NO_SUPPORT = 2200;  // player_bulle_y: nothing under him
+constexpr int PLAYER_H = 22;                // pixels: rows y .. y + 21
+constexpr int16_t PLAYER_NO_SUPPORT = 2200; // player_bulle_y: nothing under him
 constexpr int NB_SPR_PLAYER_HIT = 25;
 
 // The hero's body against the collision map, from his x.
@@ -23,8 +23,8 @@ constexpr int BODY_RIGHT_SIDE = 18; // px: last column of the sideways test
 constexpr int BODY_FEET_W = 12;     // px: columns of the floor and ceiling test
 constexpr int STEP_MAX_K = 3;       // rows above his feet row a climbable step may reach (4 px rise)
 // His support probes, from his x: BODY_LEFT on the left, then these.
-constexpr int PROBE_RIGHT = 16;     // px
-constexpr int PROBE_MID = 11;       // px
+constexpr int PROBE_RIGHT = 16; // px
+constexpr int PROBE_MID = 11;   // px
 
 // The hidden passage: two fixed spots in the left wall, joined inside it.
 constexpr int16_t SECRET_X = -5;        // px: where he stops against a wall in column 0
@@ -32,10 +32,10 @@ constexpr int16_t SECRET_LOW_Y = 1585;  // px
 constexpr int16_t SECRET_HIGH_Y = 1234; // px
 
 // Movement.
-constexpr fixed_t WALK_SPEED = FIX(3);      // 16.16 px a frame
-constexpr fixed_t PULL = FIX(0.28125);      // 16.16 px a frame, added each frame
-constexpr fixed_t PULL_LIMIT = FIX(5.5);    // 16.16 px a frame: no pull added from this speed on
-constexpr fixed_t JUMP_SPEED = FIX(-4.5);   // 16.16 px a frame, upward
+constexpr fixed_t WALK_SPEED = FIX(3);    // 16.16 px a frame
+constexpr fixed_t PULL = FIX(0.28125);    // 16.16 px a frame, added each frame
+constexpr fixed_t PULL_LIMIT = FIX(5.5);  // 16.16 px a frame: no pull added from this speed on
+constexpr fixed_t JUMP_SPEED = FIX(-4.5); // 16.16 px a frame, upward
 
 // Support: he is put on a surface 1 to this many px - 1 above his feet.
 constexpr int16_t CATCH_BELOW = 10;
@@ -49,19 +49,19 @@ constexpr int WHALE_D_MAX = 17;        // px: his feet at most this far below it
 constexpr int WHALE_DEPTH_SLACK = 10;  // px: how far below the back he may be caught
 constexpr int WHALE_SUPPORT_UP = 20;   // px: standing height above the back's top
 
-extern fixed_t player_x;          // 16.16 px, world x of the sprite's left edge
-extern fixed_t player_y;          // 16.16 px, world y of the sprite's top edge
-extern fixed_t player_inc_y;      // 16.16 px/frame, positive is down
-extern int16_t old_player_x;      // px, whole x before the frame's own move
-extern int16_t old_player_y;      // px, whole y before the frame's own move
-extern uint8_t flag_player_bulle; // 1: the last support test found support
-extern uint8_t flag_player_jump;  // jump latch
+extern fixed_t player_x;            // 16.16 px, world x of the sprite's left edge
+extern fixed_t player_y;            // 16.16 px, world y of the sprite's top edge
+extern fixed_t player_inc_y;        // 16.16 px/frame, positive is down
+extern int16_t old_player_x;        // px, whole x before the frame's own move
+extern int16_t old_player_y;        // px, whole y before the frame's own move
+extern uint8_t flag_player_bulle;   // 1: the last support test found support
+extern uint8_t flag_player_jump;    // jump latch
 extern uint8_t flag_player_no_move; // 1: steering off (surfacing glide)
-extern uint8_t flag_player_hit;   // 1: a creature touches him this frame
-extern int16_t* pt_seq_player;    // his current animation sequence
-extern int16_t player_spr;        // sprite of his current frame
-extern uint16_t timer_player_hit; // frames, free-running, paces the flash
-extern int16_t player_bulle_y;    // px: whole y at which he'd stand on support
+extern uint8_t flag_player_hit;     // 1: a creature touches him this frame
+extern int16_t* pt_seq_player;      // his current animation sequence
+extern int16_t player_spr;          // sprite of his current frame
+extern uint16_t timer_player_hit;   // frames, free-running, paces the flash
+extern int16_t player_bulle_y;      // px: whole y at which he'd stand on support
 
 extern const fixed_t tab_start_points[NB_LEVELS][2]; // 16.16 x, y per level
 extern const uint16_t tab_spr_player_hit[NB_SPR_PLAYER_HIT];

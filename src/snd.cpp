@@ -11,12 +11,15 @@
 #include <cstring>
 #include <unistd.h>
 
-static constexpr uint16_t WAV_PCM = 1;    // format tag of plain PCM
+static constexpr uint16_t WAV_PCM = 1;      // format tag of plain PCM
 static constexpr uint32_t WAV_FMT_MIN = 16; // bytes of a PCM "fmt " chunk
-static constexpr size_t RIFF_HEADER = 12; // "RIFF", size, "WAVE"
-static constexpr size_t CHUNK_HEADER = 8; // tag, size
+static constexpr size_t RIFF_HEADER = 12;   // "RIFF", size, "WAVE"
+static constexpr size_t CHUNK_HEADER = 8;   // tag, size
 
-static bool is_tag(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
+static bool is_tag(const uint8_t* p, const char* tag)
+{
+    return std::memcmp(p, tag, 4) == 0;
+}
 
 static const char* check_fmt(const uint8_t* fmt, sWavInfo* info)
 {
@@ -142,7 +145,10 @@ struct sWavStream {
     size_t pos;     // where the next read starts, 0..size
 };
 
-static sWavStream* stream_of(SDL_RWops* rw) { return static_cast<sWavStream*>(rw->hidden.unknown.data1); }
+static sWavStream* stream_of(SDL_RWops* rw)
+{
+    return static_cast<sWavStream*>(rw->hidden.unknown.data1);
+}
 
 static int stream_seek(SDL_RWops* rw, int offset, int whence)
 {

@@ -18,16 +18,16 @@
 
 // Limits of a WAV file the game plays.
 constexpr size_t WAV_MAX_BYTES = 32u << 20; // an effect, read whole (the game's are under 100 kB)
-constexpr int WAV_MIN_RATE = 4000;         // Hz
-constexpr int WAV_MAX_RATE = 96000;        // Hz
+constexpr int WAV_MIN_RATE = 4000;          // Hz
+constexpr int WAV_MAX_RATE = 96000;         // Hz
 constexpr int WAV_MAX_CHANNELS = 2;
-constexpr int WAV_MAX_CHUNKS = 32;         // chunks looked at before giving up on "data"
-constexpr size_t WAV_PLAIN_HEADER = 44;    // RIFF + WAVE + 16-byte "fmt " + "data" header
+constexpr int WAV_MAX_CHUNKS = 32;           // chunks looked at before giving up on "data"
+constexpr size_t WAV_PLAIN_HEADER = 44;      // RIFF + WAVE + 16-byte "fmt " + "data" header
 constexpr size_t WAV_HEAD_BYTES = 64u << 10; // a streamed file's chunks before its samples fit in these
 // The mixer converts every effect whole to 22050 Hz stereo: a legal 8-bit
 // 4000 Hz file grows 22 times.  Longer sounds count as broken; the game's
 // own stay far below (its effects last under a second).
-constexpr int WAV_MAX_EFFECT_SECONDS = 10;      // 882 kB once converted
+constexpr int WAV_MAX_EFFECT_SECONDS = 10;     // 882 kB once converted
 constexpr int WAV_MAX_MUSIC_SECONDS = 15 * 60; // streamed, never converted whole
 
 // The parts of a checked WAV file that playing it needs.

@@ -165,8 +165,10 @@ TEST_P(AutoplayModel, PredictsEveryFrameOfAClimb)
                     continue;
                 if (y_before[i] >= offset_map_y - 64 && y_before[i] <= offset_map_y + 288)
                     moved[i]++;
-                ASSERT_EQ(path[i][moved[i]].first, fix_px(e.x)) << "entry " << i << " kind " << e.kind << " frame " << frames;
-                ASSERT_EQ(path[i][moved[i]].second, fix_px(e.y)) << "entry " << i << " kind " << e.kind << " frame " << frames;
+                ASSERT_EQ(path[i][moved[i]].first, fix_px(e.x))
+                    << "entry " << i << " kind " << e.kind << " frame " << frames;
+                ASSERT_EQ(path[i][moved[i]].second, fix_px(e.y))
+                    << "entry " << i << " kind " << e.kind << " frame " << frames;
                 if (moved[i] > 0 && std::find(followed.begin(), followed.end(), i) == followed.end())
                     followed.push_back(i);
             }
@@ -207,7 +209,9 @@ TEST_P(AutoplayModel, PredictsEveryFrameOfAClimb)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, AutoplayModel, ::testing::Values(1, 2, 3, 4, 5),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 // A level, the seed of its game, and what the bot must do there.
 struct LevelCase {
@@ -239,9 +243,9 @@ TEST_P(AutoplayLevel, ReachesTheSurfaceAndReplays)
 {
     const LevelCase c = GetParam();
     const std::string script = test_temp_dir() + "/climb.vps";
-    const RunResult r = run(autoplay_path() + " --data " + DATA_DIR + " --level " + std::to_string(c.level) +
-                            " --seed " + std::to_string(c.seed) + " --frames " + std::to_string(FRAME_BUDGET) +
-                            " --record " + script);
+    const RunResult r =
+        run(autoplay_path() + " --data " + DATA_DIR + " --level " + std::to_string(c.level) + " --seed " +
+            std::to_string(c.seed) + " --frames " + std::to_string(FRAME_BUDGET) + " --record " + script);
     ASSERT_EQ(r.status, 0) << "no surface within " << FRAME_BUDGET << " frames:\n" << r.out;
     const std::string tail = line_after(r.out, "surfaced=1 frames=");
     ASSERT_FALSE(tail.empty()) << r.out;
@@ -271,6 +275,7 @@ struct KeptRecording {
     const char* end; // the game's end screen
 };
 
+// clang-format off
 const KeptRecording KEPT_RECORDINGS[] = {
     {"level1.vps", 1, ""},
     {"level2.vps", 2, ""},
@@ -281,6 +286,7 @@ const KeptRecording KEPT_RECORDINGS[] = {
     {"game_try_again.vps", 0, "try-again"},  // the pearl-shy bot
     {"game_over.vps", 0, "game-over"},       // the hero idles: four run-outs of oxygen
 };
+// clang-format on
 
 // The number after `key` in `line`, or -999.
 long field(const std::string& line, const std::string& key)

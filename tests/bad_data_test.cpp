@@ -79,8 +79,14 @@ const DataFile DATA_FILES[] = {
 };
 static_assert(std::size(DATA_FILES) == NB_DATA_FILES, "one entry per data file");
 
-bool fatal(const DataFile& f) { return f.kind == KIND_PICTURE || f.kind == KIND_RECORDS || f.kind == KIND_BITMAP; }
-bool sound(const DataFile& f) { return f.kind == KIND_MUSIC || f.kind == KIND_EFFECT; }
+bool fatal(const DataFile& f)
+{
+    return f.kind == KIND_PICTURE || f.kind == KIND_RECORDS || f.kind == KIND_BITMAP;
+}
+bool sound(const DataFile& f)
+{
+    return f.kind == KIND_MUSIC || f.kind == KIND_EFFECT;
+}
 
 // Past the 64-frame get-ready pause the hero jumps, walks right, walks
 // left and jumps again: the hero's sequences, the creatures' and the
@@ -100,26 +106,37 @@ const char EFFECT_LOST[] = "Erreur lors du chargement d'un son";
 
 // ---- what a run must end in ----
 
-enum { EITHER = -1 };                         // status 0 or 1, both legitimate
+enum { EITHER = -1 }; // status 0 or 1, both legitimate
 enum SoundOutcome { SOUND_KEPT, SOUND_LOST, SOUND_ANY };
 
 struct Expect {
-    int status;          // 0, 1 or EITHER
-    std::string err;     // with status 1: the whole of stderr, or the start of it
+    int status;      // 0, 1 or EITHER
+    std::string err; // with status 1: the whole of stderr, or the start of it
     bool whole_err;
-    SoundOutcome sound;  // for a sound file: whether its loss is announced
+    SoundOutcome sound; // for a sound file: whether its loss is announced
 };
 
-Expect plays(SoundOutcome s = SOUND_KEPT) { return {0, "", true, s}; }
-Expect problem(const std::string& line) { return {1, "Problem: " + line + "\n", true, SOUND_KEPT}; }
-Expect problem_starting(const std::string& start) { return {1, "Problem: " + start, false, SOUND_KEPT}; }
-Expect either() { return {EITHER, "", false, SOUND_KEPT}; }
+Expect plays(SoundOutcome s = SOUND_KEPT)
+{
+    return {0, "", true, s};
+}
+Expect problem(const std::string& line)
+{
+    return {1, "Problem: " + line + "\n", true, SOUND_KEPT};
+}
+Expect problem_starting(const std::string& start)
+{
+    return {1, "Problem: " + start, false, SOUND_KEPT};
+}
+Expect either()
+{
+    return {EITHER, "", false, SOUND_KEPT};
+}
 
 struct GameRun {
     int status = -1;
     std::string out, err;
 };
-
 
 // A copy of the game's data in a fresh directory `root`/data, with `f`
 // replaced by `bytes`, or by an empty directory when `bytes` is null.

@@ -28,6 +28,7 @@ TEST(Bulles, ColumnGivesItsBubbleWhenItsWaitIsOver)
         int x, life;
         fixed_t inc_y, acc_y;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 6, 5, 65, 266, 18 - 12, -6 * FIX_ONE, -256},
         {3, 7, 1, 192, 280, 52, -3 * FIX_ONE, -512},
@@ -35,6 +36,7 @@ TEST(Bulles, ColumnGivesItsBubbleWhenItsWaitIsOver)
         {3, 0, 4, 65, 0, 38 - 9, -2 * FIX_ONE, -2048},
         {1, 5, 2, 70, 200, 36 - 4, -3 * FIX_ONE, -512},
     };
+    // clang-format on
     for (const Case& c : cases) {
         hero_world();
         num_map = uint16_t(c.level);
@@ -94,15 +96,17 @@ TEST(Bulles, BirthIntoAFullPoolIsLostAndTheColumnWaitsAgain)
 TEST(Bulles, LeavingTheViewFreesTheSlotSilently)
 {
     struct Case {
-        int y;       // whole px after its move (it does not move here)
+        int y; // whole px after its move (it does not move here)
         bool bursting;
         bool gone;
     };
+    // clang-format off
     const Case cases[] = {
         {1000 + 312, false, true}, {1000 + 311, false, false},
         {1000 - 40, false, true}, {1000 - 39, false, false},
         {1000 + 400, true, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         hero_world(100, 1100);
         offset_map_y = 1000;
@@ -131,11 +135,13 @@ TEST(Bulles, BubblesInTheTopBandBurstUnlessTheyCarryTheHero)
         bool stands; // and he stood on it
         bool bursts;
     };
+    // clang-format off
     const Case cases[] = {
         {159, false, false, true}, {160, false, false, false}, {100, false, false, true},
         {159, true, true, false},
         {159, true, false, true}, // only passing over it in a jump: no glide without him
     };
+    // clang-format on
     for (const Case& c : cases) {
         hero_world(100, 100);
         offset_map_y = 0;
@@ -180,6 +186,7 @@ TEST(Bulles, ContactFindsTheHighestSurfaceUnderHim)
         int px, py;
         int support; // player_bulle_y after the test, 2200 = none
     };
+    // clang-format off
     const Case cases[] = {
         {94, 978, 979},  // probes at columns 0 (5), 10 (1), 5 (1)
         {94, 989, 979},  // lowest he may be
@@ -190,6 +197,7 @@ TEST(Bulles, ContactFindsTheHighestSurfaceUnderHim)
         {126, 980, 2200},
         {110, 980, 2200}, // probes over columns 16..26: no surface there
     };
+    // clang-format on
     for (const Case& c : cases) {
         hero_world(c.px, c.py);
         sBulle& b = hero_bubble(4, 1, 100, 1000, 20);
@@ -309,8 +317,8 @@ TEST(Bulles, WhalesBackCarriesHimFromEitherSide)
 {
     struct Case {
         int16_t dir;
-        int px;       // his x; the whale is at (100, 1000)
-        int above;    // px he is below the back's support height
+        int px;    // his x; the whale is at (100, 1000)
+        int above; // px he is below the back's support height
         fixed_t speed;
         int16_t whale_x;
         bool caught;
@@ -318,6 +326,7 @@ TEST(Bulles, WhalesBackCarriesHimFromEitherSide)
     // Swimming left the back's top is columns 9..25, swimming right 54..70;
     // standing on the top his y is 980.  Over depth 9 (row 0, column 60)
     // it is 989 and he is caught from 1 to 6 px below.
+    // clang-format off
     const Case cases[] = {
         {-1, 109, 8, 0, 100, true},   {-1, 109, 9, 0, 100, false},
         {-1, 109, 1, 0, 100, true},   {-1, 109, 8, -1, 100, false}, // rising
@@ -329,6 +338,7 @@ TEST(Bulles, WhalesBackCarriesHimFromEitherSide)
         {-1, 164, 3, 0, 100, false},  // both probes past its back
         {1, 88, 3, 0, 100, false},    // probes left of the sprite
     };
+    // clang-format on
     for (const Case& c : cases) {
         hero_world(c.px, 0);
         baleine_x = c.whale_x;
@@ -379,7 +389,7 @@ sBulle& glide_world(int x, int y, int bubble_y)
 TEST(Bulles, GlideStartsAndStepsTowardsTheSurfaceSpot)
 {
     sBulle& b = glide_world(100, 150, 160); // rises to 158 in its move
-    player_x += 0x1234; // fractions are cleared at the start
+    player_x += 0x1234;                     // fractions are cleared at the start
     b.inc_y = -FIX_ONE;
     b.acc_y = -256;
     timer_oxygen_low = 5;

@@ -16,8 +16,7 @@ protected:
     {
         test_init_video();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
+        while (SDL_PollEvent(&e)) {}
         ctrl_player = 0;
         exit_game = 0;
         next_level = 0;
@@ -134,6 +133,7 @@ struct PadWalk {
 
 TEST_F(ControlsTest, PadDirectionsWalkThroughTheKeyBits)
 {
+    // clang-format off
     const PadWalk cases[] = {
         {"hat left", {[] { push_hat(SDL_HAT_LEFT); }}, CTRL_LEFT},
         {"hat down-right", {[] { push_hat(SDL_HAT_RIGHTDOWN); }}, CTRL_RIGHT},
@@ -163,6 +163,7 @@ TEST_F(ControlsTest, PadDirectionsWalkThroughTheKeyBits)
          {[] { push_hat(SDL_HAT_LEFT); }, [] { push_axis(PAD_STICK_X, -32768); }, [] { push_hat(SDL_HAT_CENTERED); }},
          CTRL_LEFT},
     };
+    // clang-format on
     for (const PadWalk& c : cases) {
         SetUp();
         for (const auto& push : c.events)
@@ -222,6 +223,7 @@ struct TitleKeys {
 TEST_F(ControlsTest, PlayStartsHoldingJustTheKeysStillDown)
 {
     const auto start = [] { push_key_event(SDL_KEYDOWN, SDLK_LCTRL); };
+    // clang-format off
     const TitleKeys cases[] = {
         {"jump let go at the title after leaving the last game", CTRL_ACTION,
          {[] { push_key_event(SDL_KEYUP, SDLK_LALT); }, start}, 0},
@@ -233,6 +235,7 @@ TEST_F(ControlsTest, PlayStartsHoldingJustTheKeysStillDown)
         {"hat rocked from left to right", 0,
          {[] { push_hat(SDL_HAT_LEFT); }, [] { push_hat(SDL_HAT_RIGHT); }, start}, CTRL_RIGHT},
     };
+    // clang-format on
     for (const TitleKeys& c : cases) {
         SetUp();
         ctrl_player = c.before;

@@ -20,11 +20,13 @@
 
 namespace {
 
+// clang-format off
 const char* const DATA_FILES[] = {
     "menu.bmp", "panel.bmp", "fin_pic.bmp", "sprites.bmp", "blocks.bmp", "font3.bmp", "sprites.idx", "sprites.seq",
     "map1", "map2", "map3", "map4", "map5", "hmap1", "hmap2", "hmap3", "hmap4", "hmap5",
     "VorevaPellu.wav", "bonus.wav", "collision.wav", "jump.wav", "pop.wav",
 };
+// clang-format on
 
 struct RunResult {
     int status = -1;
@@ -101,9 +103,9 @@ TEST(GameData, MissingOrShortFilesAreReportedNeverACrashOrAHang)
 {
     struct Case {
         const char* file;
-        const char* missing; // what the game says when it is absent
+        const char* missing;   // what the game says when it is absent
         const char* shortened; // ... and when it is cut short (to half, a sound inside its header)
-        int status;          // exit status in both cases
+        int status;            // exit status in both cases
     } cases[] = {
         {"sprites.idx", "Problem: sprites.idx file not found: sprites.idx: No such file or directory\n",
          "Problem: sprites.idx is shorter than 1760 bytes\n", 1},

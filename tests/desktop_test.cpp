@@ -35,8 +35,7 @@ void push_active(Uint8 state, bool gain)
 void drain_events()
 {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-    }
+    while (SDL_PollEvent(&e)) {}
 }
 
 // What a frame of play may change: the creatures, the bubbles, the hero,
@@ -166,7 +165,7 @@ TEST_F(DesktopTest, NoFrameAdvancesWhilePaused)
 {
     in_dir(DATA_DIR, [&] {
         start_level();
-        Mix_CloseAudio(); // no audio thread to lose in the child process
+        Mix_CloseAudio();         // no audio thread to lose in the child process
         ctrl_player = CTRL_RIGHT; // walking as the pause comes
         push_key_event(SDL_KEYDOWN, SDLK_p);
         ASSERT_TRUE(level_tick()) << "the frame that reads P is still played";
@@ -270,7 +269,10 @@ TEST_F(DesktopTest, FocusAndKeysPauseOnlyTheDesktopProgram)
         drain_events();
         for (Step s : c.steps) {
             switch (s) {
-            case KEY_P: push_key_event(SDL_KEYDOWN, SDLK_p); push_key_event(SDL_KEYUP, SDLK_p); break;
+            case KEY_P:
+                push_key_event(SDL_KEYDOWN, SDLK_p);
+                push_key_event(SDL_KEYUP, SDLK_p);
+                break;
             case FOCUS_IN: push_active(SDL_APPINPUTFOCUS, true); break;
             case FOCUS_OUT: push_active(SDL_APPINPUTFOCUS, false); break;
             case MINIMISE: push_active(SDL_APPACTIVE, false); break;
@@ -329,6 +331,7 @@ TEST(FitScale, LargestWholeScaleThatFits)
     struct Case {
         int w, h, scale;
     };
+    // clang-format off
     const Case cases[] = {
         {1366, 768, 3},  // a laptop: 720 + a title bar just fits
         {1366, 767, 2},  // a pixel less and it does not
@@ -341,6 +344,7 @@ TEST(FitScale, LargestWholeScaleThatFits)
         {2560, 1440, 5},
         {1290, 1440, 4}, // the width decides
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(fit_scale(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
@@ -352,10 +356,12 @@ TEST(WholeScale, OnlyWholeNumbersTheGameCanMake)
     const struct {
         const char* text;
         int scale;
+        // clang-format off
     } cases[] = {
         {"1", 1}, {"3", 3}, {"8", 8}, {"03", 3}, {"9", 0}, {"0", 0}, {"2.5", 0},
         {"", 0},  {"x", 0}, {"-3", 0}, {"99999999999999999999", 0},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(whole_scale(c.text), c.scale) << '"' << c.text << '"';
 }

@@ -50,7 +50,9 @@ std::vector<int16_t> creature_seq(int s)
     case SEQ_SQUID: return seq({105, 106});
     case 38: return seq({107}); // octopus
     case 39: return seq({108}); // oyster
-    case 7: case 8: case 9: return seq({58, 59}); // jellyfish
+    case 7:
+    case 8:
+    case 9: return seq({58, 59}); // jellyfish
     default: return seq({1});
     }
 }
@@ -99,16 +101,34 @@ sEntity& place(int x, int y, uint16_t num_data, uint16_t kind, int32_t oxy = 0, 
 }
 
 // Each kind with the sprite and contact box that every level gives it.
-sEntity& place_shark(int x, int y, uint16_t slot) { return place(x, y, slot, ENT_REQUIN, -0xB000, 77, 46, 22, 0, 2); }
-sEntity& place_sword(int x, int y, uint16_t slot) { return place(x, y, slot, ENT_ESPADON, -0xC000, 0, 40, 22, 12, 0); }
+sEntity& place_shark(int x, int y, uint16_t slot)
+{
+    return place(x, y, slot, ENT_REQUIN, -0xB000, 77, 46, 22, 0, 2);
+}
+sEntity& place_sword(int x, int y, uint16_t slot)
+{
+    return place(x, y, slot, ENT_ESPADON, -0xC000, 0, 40, 22, 12, 0);
+}
 sEntity& place_eel(int x, int y, uint16_t slot)
 {
     return place(x, y, slot, ENT_ANGUILLE, -0xC000, slot % 2 ? 69 : 61, 44, 26, 0, -8);
 }
-sEntity& place_whale(int x, int y, uint16_t slot) { return place(x, y, slot, ENT_BALEINE, 0, 94, 32, 32, 0, 0); }
-sEntity& place_crab(int x, int y, uint16_t slot) { return place(x, y, slot, ENT_CRABE, -0xB000, 0, 24, 16, 0, 0); }
-sEntity& place_squid(int x, int y, uint16_t slot) { return place(x, y, slot, ENT_POULPE, -0xC000, 0, 16, 28, 17, 0); }
-sEntity& place_jelly(int x, int y, uint16_t slot) { return place(x, y, slot, ENT_MEDUSE, -0xB000, 58, 18, 18, 3, 3); }
+sEntity& place_whale(int x, int y, uint16_t slot)
+{
+    return place(x, y, slot, ENT_BALEINE, 0, 94, 32, 32, 0, 0);
+}
+sEntity& place_crab(int x, int y, uint16_t slot)
+{
+    return place(x, y, slot, ENT_CRABE, -0xB000, 0, 24, 16, 0, 0);
+}
+sEntity& place_squid(int x, int y, uint16_t slot)
+{
+    return place(x, y, slot, ENT_POULPE, -0xC000, 0, 16, 28, 17, 0);
+}
+sEntity& place_jelly(int x, int y, uint16_t slot)
+{
+    return place(x, y, slot, ENT_MEDUSE, -0xB000, 58, 18, 18, 3, 3);
+}
 sEntity& place_item(int x, int y, uint16_t kind, uint16_t refill = 40)
 {
     const uint16_t data = kind == ENT_PERLE ? 0 : kind == ENT_GEM ? 28 : kind == ENT_LIVE ? 32 : 31;
@@ -151,6 +171,7 @@ TEST(Entities, ContactNeedsAnOverlapAndPassesHalfTheValue)
         bool hit;
         fixed_t change;
     };
+    // clang-format off
     const Case cases[] = {
         {122, 1105, -0xB000, false, 0},  {121, 1105, -0xB000, true, -0x5800}, // his right edge
         {80, 1105, -0xB000, false, 0},   {81, 1105, -0xB000, true, -0x5800},  // its right edge
@@ -162,6 +183,7 @@ TEST(Entities, ContactNeedsAnOverlapAndPassesHalfTheValue)
         {105, 1105, -3, true, -1},
         {105, 1105, 0, false, 0},            // never touches, whatever the overlap
     };
+    // clang-format on
     for (const Case& c : cases) {
         ents_world(100, 1100);
         player_oxygene = 30 * FIX_ONE;
@@ -193,6 +215,7 @@ TEST(Swimmers, CrossingsOfFixedLengthAndTurnsOnTheirEndSprites)
         std::set<int> left, right, to_right, to_left; // sprites shown in each state
         int16_t end_r, end_l;
     };
+    // clang-format off
     const Case cases[] = {
         {ENT_ESPADON, 0, 105, 41, {191}, {190}, {195, 193, 192}, {193, 195, 194}, SPR_SWORD_TURNED_R, SPR_SWORD_TURNED_L},
         {ENT_ESPADON, 1, 150, 49, {191}, {190}, {195, 193, 192}, {193, 195, 194}, SPR_SWORD_TURNED_R, SPR_SWORD_TURNED_L},
@@ -201,6 +224,7 @@ TEST(Swimmers, CrossingsOfFixedLengthAndTurnsOnTheirEndSprites)
         {ENT_REQUIN, 24, 132, 65, {82, 84, 83}, {76, 77, 79, 78}, {91, 90, 87}, {90, 91, 89}, SPR_SHARK_TURNED_R,
          SPR_SHARK_TURNED_L},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot);
         ents_world(10, 1400); // far from the shark's reach
@@ -459,8 +483,8 @@ TEST(Crab, WalksFourStepsEachWayAndComesBack)
     ents_world(10, 1400);
     sEntity& e = place_crab(100, 1100, 25);
     const int32_t* w = ent_datas[25].word;
-    std::vector<int> starts;           // idle frames before each step, the start included
-    std::vector<int> dirs, x_after;    // each step's way, and x once it is over
+    std::vector<int> starts;        // idle frames before each step, the start included
+    std::vector<int> dirs, x_after; // each step's way, and x once it is over
     int idle = 0;
     for (int f = 0; f < 1000 && x_after.size() < 8; f++) {
         const int before = int(w[1]);
@@ -589,6 +613,7 @@ TEST(Items, PickUpBoxesHaveStrictEdges)
         int dx, dy; // the hero's place from the item's
         bool taken;
     };
+    // clang-format off
     const Case cases[] = {
         {ENT_PERLE, 2, 0, true},     {ENT_PERLE, 3, 0, false},    {ENT_PERLE, -14, 0, true},
         {ENT_PERLE, -15, 0, false},  {ENT_PERLE, 0, -21, true},   {ENT_PERLE, 0, -22, false},
@@ -601,6 +626,7 @@ TEST(Items, PickUpBoxesHaveStrictEdges)
         {ENT_LIVE, 10, 0, true},     {ENT_LIVE, 11, 0, false},     {ENT_LIVE, 0, 15, true},
         {ENT_LIVE, 0, 16, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         ents_world(150 + c.dx, 1100 + c.dy);
         const sEntity& e = place_item(150, 1100, c.kind);
@@ -711,6 +737,7 @@ TEST(LevelLists, EachLevelPlacesItsKindsInOrder)
         int kinds[NB_ENT_KINDS];
     };
     //                 jelly whale eel squid oyster crab shark pearl gem life bottle sword octopus
+    // clang-format off
     const Level levels[5] = {
         {22, {3, 2, 2, 1, 1, 3, 1, 4, 2, 1, 2, 0, 0}},
         {28, {5, 2, 2, 1, 0, 3, 1, 8, 4, 0, 1, 1, 0}},
@@ -718,6 +745,7 @@ TEST(LevelLists, EachLevelPlacesItsKindsInOrder)
         {30, {5, 1, 2, 2, 1, 3, 1, 8, 4, 0, 2, 1, 0}},
         {30, {4, 1, 4, 2, 0, 4, 1, 8, 3, 0, 1, 1, 1}},
     };
+    // clang-format on
     // The sprite and box every entry of a creature kind has.
     struct Args {
         int spr, w, h, dx, dy;

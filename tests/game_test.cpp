@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 constexpr fixed_t UNIT = FIX_ONE;
@@ -67,12 +66,14 @@ TEST(Oxygen, StaysWithinOneAndSixtyFourUnits)
     struct Case {
         fixed_t from, delta, to;
     };
+    // clang-format off
     const Case cases[] = {
         {UNIT + UNIT / 2, -UNIT, UNIT},       {UNIT, -1, UNIT},
         {2 * UNIT, -100 * UNIT, UNIT},        {63 * UNIT + UNIT / 2, UNIT, OXYGEN_FULL},
         {OXYGEN_FULL, 1, OXYGEN_FULL},        {30 * UNIT, -0x5800, 30 * UNIT - 0x5800},
         {UNIT, 0x7000, UNIT + 0x7000},        {OXYGEN_FULL - 1, 1, OXYGEN_FULL},
     };
+    // clang-format on
     for (const Case& c : cases) {
         game_world();
         player_oxygene = c.from;
@@ -89,10 +90,12 @@ TEST(Oxygen, NoLossNorGainNearTheTopDuringGetReadyOrInThePassage)
         uint16_t secret;
         bool counts;
     };
+    // clang-format off
     const Case cases[] = {
         {px_fix(168), 0, 0, false},    {px_fix(168) + 1, 0, 0, true}, {px_fix(40), 0, 0, false},
         {px_fix(1000), 1, 0, false},   {px_fix(1000), 0, 2, false},   {px_fix(1000), 0, 0, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         for (fixed_t delta : {-0x5800, +0x6000, OXYGEN_DRAIN}) {
             game_world();
@@ -224,14 +227,16 @@ TEST(Oxygen, BottleCreditsTwoUnitsAFrameBesideTheDrainAndStops)
     struct Case {
         fixed_t from;
         int16_t amount;
-        int frames;     // frames with a credit
-        fixed_t after;  // the supply after them
+        int frames;    // frames with a credit
+        fixed_t after; // the supply after them
     };
+    // clang-format off
     const Case cases[] = {
         {30 * UNIT, 20, 10, 50 * UNIT + 10 * OXYGEN_DRAIN},
         {60 * UNIT, 60, 30, OXYGEN_FULL}, // never beyond 64.0
         {30 * UNIT, 21, 11, 52 * UNIT + 11 * OXYGEN_DRAIN}, // an odd amount stops at 0
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "bottle of " << c.amount);
         game_world();
@@ -302,7 +307,7 @@ TEST(Oxygen, LowWarningStartsOncePerFallBelowTwenty)
 
 // The tally of a level, from the surface spot, as the frame runs it.
 struct Tally {
-    int frames = 0;         // until the frame that ends the level loop
+    int frames = 0;              // until the frame that ends the level loop
     std::vector<uint16_t> state; // after each frame
     std::vector<uint32_t> score;
 };

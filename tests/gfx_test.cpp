@@ -83,6 +83,7 @@ TEST_F(GfxTest, FlipShowsPanelAndTheRightBufferRows)
         int offset;
         uint8_t ingame;
         int first_row_shown, last_row_shown; // buffer rows at the view's top and bottom
+        // clang-format off
     } cases[] = {
         {0, 1, 0, 199},
         {1848, 1, 8, 207},
@@ -90,6 +91,7 @@ TEST_F(GfxTest, FlipShowsPanelAndTheRightBufferRows)
         {900, 1, 4, 203},
         {900, 0, 0, 239}, // full screen: display row k is buffer row k
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
         offset_map_y = c.offset;
@@ -176,6 +178,7 @@ TEST_F(GfxTest, BigFontGlyphsAndAdvance)
     struct Case {
         const char* text;
         std::vector<int> sprites; // -1: a gap of 16 pixels
+        // clang-format off
     } cases[] = {
         {"GAME", {125, 119, 131, 123}},
         {"game", {125, 119, 131, 123}},
@@ -185,6 +188,7 @@ TEST_F(GfxTest, BigFontGlyphsAndAdvance)
         {"A{B", {119, -1, 120}},  // no glyph for '{': a space
         {"A\xE9" "B", {119, -1, 120}}, // nor for a byte above 127
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         fill(buffer, 0, 0, SCREEN_W, BUFFER_H, 0);
@@ -277,11 +281,13 @@ TEST_F(GfxTest, ColourKeyOnlyWhereThePictureHoldsIt)
     const struct {
         Uint16 dot;
         bool keyed;
+        // clang-format off
     } cases[] = {
         {0, false},           // no magenta at all
         {0xF81E, false},      // one step of blue below it
         {MAGENTA_565, true},  // the key itself, saved at 24 bits and read back
     };
+    // clang-format on
     for (const auto& c : cases) {
         const std::string dir = picture_dir();
         save_picture(dir + "/blocks.bmp", 320, 400, c.dot);
@@ -357,9 +363,9 @@ TEST_F(GfxTest, ScaledWindowKeepsTheGamesScreen)
     in_dir(dir, [] { init_gfx(); });
     EXPECT_EQ(pic_tileset->format->BitsPerPixel, 16) << "converted to the screen's format, not the window's";
     flag_ingame = 1;
-    fill(panel, 0, 0, SCREEN_W, PANEL_H, 0xF800); // red
+    fill(panel, 0, 0, SCREEN_W, PANEL_H, 0xF800);   // red
     fill(buffer, 0, 0, SCREEN_W, BUFFER_H, 0x001F); // blue
-    fill(buffer, 100, 50, 1, 1, 0x07E0);           // one green pixel, shown at (100, 90)
+    fill(buffer, 100, 50, 1, 1, 0x07E0);            // one green pixel, shown at (100, 90)
     flip();
     auto rgb = [window](Uint32 v) {
         Uint8 r, g, b;
@@ -421,14 +427,16 @@ TEST_F(GfxTest, OwnPictureConversionIsSDLs)
     const struct {
         int bpp;
         Uint32 r, g, b;
-    } made[] = {{24, 0xFF0000, 0x00FF00, 0x0000FF}, {32, 0xFF0000, 0x00FF00, 0x0000FF}, {32, 0x0000FF, 0x00FF00, 0xFF0000}};
+    } made[] = {
+        {24, 0xFF0000, 0x00FF00, 0x0000FF}, {32, 0xFF0000, 0x00FF00, 0x0000FF}, {32, 0x0000FF, 0x00FF00, 0xFF0000}};
     for (const auto& m : made) {
         SDL_Surface* picture = SDL_CreateRGBSurface(SDL_SWSURFACE, 256, 3, m.bpp, m.r, m.g, m.b, 0);
         for (int x = 0; x < 256; x++) // row 0: every red, row 1 every green, row 2 every blue, over others
             for (int y = 0; y < 3; y++) {
                 SDL_Rect dot = {int16_t(x), int16_t(y), 1, 1};
                 const Uint8 v = Uint8(x), o = Uint8(255 - x);
-                SDL_FillRect(picture, &dot, SDL_MapRGB(picture->format, y == 0 ? v : o, y == 1 ? v : o, y == 2 ? v : o));
+                SDL_FillRect(picture, &dot,
+                             SDL_MapRGB(picture->format, y == 0 ? v : o, y == 1 ? v : o, y == 2 ? v : o));
             }
         EXPECT_EQ(same(picture), 0) << m.bpp << " bits, red mask " << std::hex << m.r;
         SDL_FreeSurface(picture);
@@ -443,15 +451,20 @@ TEST_F(GfxDeathTest, LoaderFailuresAreReportedAndExitWithStatus1)
         {
             {"missing index", [](const std::string& d) { remove_file(d + "/sprites.idx"); },
              "^Problem: sprites.idx file not found: sprites.idx: No such file or directory\n$"},
-            {"short index", [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1000)); },
+            {"short index",
+             [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1000)); },
              "^Problem: sprites.idx is shorter than 1760 bytes\n$"},
-            {"long index", [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1761)); },
+            {"long index",
+             [](const std::string& d) { test_write_file(d + "/sprites.idx", std::vector<uint8_t>(1761)); },
              "^Problem: sprites.idx is longer than 1760 bytes\n$"},
-            {"sprite outside the sheet", [](const std::string& d) { test_write_file(d + "/sprites.idx", sprite_index(313)); },
+            {"sprite outside the sheet",
+             [](const std::string& d) { test_write_file(d + "/sprites.idx", sprite_index(313)); },
              "^Problem: sprites.idx: sprite 219 lies outside sprites.bmp\n$"},
-            {"missing picture", [](const std::string& d) { remove_file(d + "/blocks.bmp"); },
-             "^Problem: .+\n$"},
-            {"truncated picture", [](const std::string& d) { test_write_file(d + "/font3.bmp", {'B', 'M', 1, 2}); },
+            {"missing picture", [](const std::string& d) { remove_file(d + "/blocks.bmp"); }, "^Problem: .+\n$"},
+            {"truncated picture",
+             [](const std::string& d) {
+                 test_write_file(d + "/font3.bmp", {'B', 'M', 1, 2});
+             },
              "^Problem: .+\n$"},
         },
         picture_dir, [] { init_gfx(); });

@@ -41,9 +41,10 @@ inline void hero_sequences()
     int w = 0;
     for (int s = 0; s < NB_SEQUENCES; s++) {
         pt_seq[s] = tab_sequences + w;
-        const int16_t first = s == SEQ_PLAYER_LEFT ? HERO_SPR_LEFT
-                            : s == SEQ_PLAYER_RIGHT ? HERO_SPR_RIGHT
-                            : s == SEQ_PLAYER_STAND ? HERO_SPR_STAND : 1;
+        const int16_t first = s == SEQ_PLAYER_LEFT    ? HERO_SPR_LEFT
+                              : s == SEQ_PLAYER_RIGHT ? HERO_SPR_RIGHT
+                              : s == SEQ_PLAYER_STAND ? HERO_SPR_STAND
+                                                      : 1;
         const int16_t words[] = {0, 0, 0, 0, first, int16_t(s <= SEQ_PLAYER_RIGHT ? first + 1 : first), -1};
         for (int16_t v : words)
             tab_sequences[w++] = v;

@@ -70,7 +70,7 @@ TEST(WavCheck, BrokenHeadersAreRefusedAndCutDataIsClampedToWholeFrames)
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        const char* why;   // nullptr: accepted
+        const char* why;                    // nullptr: accepted
         size_t data_at = 0, data_bytes = 0; // when accepted
     };
     auto mutate = [&](auto fn) {
@@ -81,6 +81,7 @@ TEST(WavCheck, BrokenHeadersAreRefusedAndCutDataIsClampedToWholeFrames)
     std::vector<uint8_t> many_chunks = good;
     for (int i = 0; i < WAV_MAX_CHUNKS; i++)
         many_chunks = with_chunk_before_data(many_chunks, "junk", 0, 0);
+    // clang-format off
     const Case cases[] = {
         {"as written", good, nullptr, 44, 400},
         // The four crashes of the music's loader and its two hangs.
@@ -112,6 +113,7 @@ TEST(WavCheck, BrokenHeadersAreRefusedAndCutDataIsClampedToWholeFrames)
         {"endless empty chunks", many_chunks, "too many chunks before the data"},
         {"two fmt chunks", with_chunk_before_data(good, "fmt ", 16, 16), "two fmt chunks"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         sWavInfo info{};
@@ -259,6 +261,7 @@ TEST(BmpCheck, HeadersThatWouldEatMemoryOrDrawGarbageAreRefusedWithTheirReason)
         return b;
     };
     const std::vector<uint8_t> panel = make_bmp(320, 40, 24), blocks = make_bmp(320, 400, 24);
+    // clang-format off
     const Case cases[] = {
         {"panel.bmp", panel, nullptr},
         {"blocks.bmp", blocks, nullptr},
@@ -303,6 +306,7 @@ TEST(BmpCheck, HeadersThatWouldEatMemoryOrDrawGarbageAreRefusedWithTheirReason)
         {"panel.bmp", mutate(panel, [](auto& b) { b[1] = 'A'; }), "panel.bmp: not a BMP picture"},
         {"panel.bmp", {'B', 'M'}, "panel.bmp: not a BMP picture"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + ", expecting " + (c.why ? c.why : "acceptance"));
         char why[200] = "";
@@ -352,7 +356,6 @@ struct GameRun {
     std::string out, err;
 };
 
-
 // vp_run on `dir`, killed outright after 30 s (a hung mixer ignored SIGTERM).
 GameRun play(const std::string& dir, const std::string& extra = "")
 {
@@ -385,7 +388,8 @@ std::vector<uint8_t> wav_with(std::vector<uint8_t> b, size_t at, uint32_t v)
 
 TEST(HostileData, BrokenSoundsOnlySilenceThemselvesWithTheirFileAndReason)
 {
-    const std::string MUSIC = "Erreur lors du chargement d'une musique : ", EFFECT = "Erreur lors du chargement d'un son : ";
+    const std::string MUSIC = "Erreur lors du chargement d'une musique : ",
+                      EFFECT = "Erreur lors du chargement d'un son : ";
     const std::vector<uint8_t> short_effect = make_wav(2, 22050, 16, 4410);
     struct Case {
         const char* file;
@@ -394,6 +398,7 @@ TEST(HostileData, BrokenSoundsOnlySilenceThemselvesWithTheirFileAndReason)
         std::string line;           // the one line about sounds on stdout; empty: the sound plays
     };
     const size_t WHOLE = size_t(-1);
+    // clang-format off
     const Case cases[] = {
         {"VorevaPellu.wav", 12, JUNK, MUSIC + "VorevaPellu.wav: data chunk before the fmt chunk"}, // crashed the mixer
         {"VorevaPellu.wav", 12, {159}, MUSIC + "VorevaPellu.wav: data chunk before the fmt chunk"}, // crashed
@@ -414,6 +419,7 @@ TEST(HostileData, BrokenSoundsOnlySilenceThemselvesWithTheirFileAndReason)
          MUSIC + "VorevaPellu.wav: plays 960 s, over the 900 s it may last"},
         {"collision.wav", WHOLE, short_effect, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.at));
         std::string dir = data_with(c.file, 0, {});
@@ -706,9 +712,10 @@ TEST(HostileStart, NoDisplayNoSoundCardAndClosedOutputsNeitherHangNorKillTheGame
         bool stdin_closed;
         double term_after; // the game at its title: SIGTERM then
         int status;
-        const char* err;  // the whole of stderr
-        const char* out;  // what stdout must hold, if any
+        const char* err; // the whole of stderr
+        const char* out; // what stdout must hold, if any
     };
+    // clang-format off
     const Case cases[] = {
         {"no display", game, {}, no_screen, TO_FILE, false, 0, 1, "Problem: no display: DISPLAY is not set\n", nullptr},
         {"a display that does not answer", game, {},
@@ -721,6 +728,7 @@ TEST(HostileStart, NoDisplayNoSoundCardAndClosedOutputsNeitherHangNorKillTheGame
         {"stdout a pipe nobody reads", VP_RUN, run20, {}, BROKEN_PIPE, false, 0, 0, "", nullptr},
         {"stdin and stdout closed", game, {}, {}, CLOSED, true, 2, 0, "", nullptr},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Started r = start(c.program, c.args, c.env, c.stdout_kind, c.stdin_closed, c.term_after);

@@ -12,7 +12,10 @@
 
 namespace {
 
-Uint16 pixel(SDL_Surface* s, int x, int y) { return static_cast<Uint16*>(s->pixels)[y * s->pitch / 2 + x]; }
+Uint16 pixel(SDL_Surface* s, int x, int y)
+{
+    return static_cast<Uint16*>(s->pixels)[y * s->pitch / 2 + x];
+}
 
 // Tile n of the test tile set is filled with the value n + 1.
 void make_tileset()
@@ -86,13 +89,13 @@ TEST_F(MapsTest, TileAnimationPhases)
         shown_425.push_back(tab_tiles[425]);
         shown_429.push_back(tab_tiles[429]);
     }
-    EXPECT_EQ(shown_275, (std::vector<int>{300, 300, 300, 300, 325, 325, 325, 325, 275, 275, 275, 275, 300, 300,
-                                           300, 300}));
-    EXPECT_EQ(shown_425, (std::vector<int>{426, 426, 427, 427, 428, 428, 429, 429, 428, 428, 427, 427, 426, 426,
-                                           425, 425}));
+    EXPECT_EQ(shown_275,
+              (std::vector<int>{300, 300, 300, 300, 325, 325, 325, 325, 275, 275, 275, 275, 300, 300, 300, 300}));
+    EXPECT_EQ(shown_425,
+              (std::vector<int>{426, 426, 427, 427, 428, 428, 429, 429, 428, 428, 427, 427, 426, 426, 425, 425}));
     EXPECT_EQ(tab_tiles[300], 300) << "a frame picture is not itself animated";
-    EXPECT_EQ(shown_429, (std::vector<int>{428, 428, 427, 427, 426, 426, 425, 425, 426, 426, 427, 427, 428, 428,
-                                           429, 429}))
+    EXPECT_EQ(shown_429,
+              (std::vector<int>{428, 428, 427, 427, 426, 426, 425, 425, 426, 426, 427, 427, 428, 428, 429, 429}))
         << "429 runs the strip the other way";
 }
 
@@ -147,14 +150,19 @@ TEST_F(MapsDeathTest, BrokenMapFilesStopTheGameWithAProblemLine)
 {
     expect_problem_exit(
         {
-            {"no map", [](const std::string& d) { remove_file(d + "/map1"); }, "^Problem: map file not found: map1: No such file or directory\n$"},
-            {"no hmap", [](const std::string& d) { remove_file(d + "/hmap1"); }, "^Problem: hmap file not found: hmap1: No such file or directory\n$"},
+            {"no map", [](const std::string& d) { remove_file(d + "/map1"); },
+             "^Problem: map file not found: map1: No such file or directory\n$"},
+            {"no hmap", [](const std::string& d) { remove_file(d + "/hmap1"); },
+             "^Problem: hmap file not found: hmap1: No such file or directory\n$"},
             {"short map", [](const std::string& d) { test_write_file(d + "/map1", std::vector<uint8_t>(5000)); },
              "^Problem: map1 is shorter than 5120 bytes\n$"},
-            {"long hmap", [](const std::string& d) { test_write_file(d + "/hmap1", std::vector<uint8_t>(HMAP_SIZE + 1)); },
+            {"long hmap",
+             [](const std::string& d) { test_write_file(d + "/hmap1", std::vector<uint8_t>(HMAP_SIZE + 1)); },
              "^Problem: hmap1 is longer than 81920 bytes\n$"},
-            {"tile 500", [](const std::string& d) {
-                 test_write_file(d + "/map1", map_bytes([](int c, int r) { return uint16_t(c == 4 && r == 9 ? 500 : 1); }));
+            {"tile 500",
+             [](const std::string& d) {
+                 test_write_file(d + "/map1",
+                                 map_bytes([](int c, int r) { return uint16_t(c == 4 && r == 9 ? 500 : 1); }));
              },
              "^Problem: map1: cell 521 holds tile 500, beyond the 500 tiles\n$"},
         },

@@ -79,17 +79,19 @@ TEST(Player, JumpArcLandingFrameAndLatch)
 TEST(Player, StepsUpToFourPixelsWallsFromFive)
 {
     struct Case {
-        int rise;       // px the ground rises
-        bool right;     // walking right (the rise from x 150 on) or left (up to x 49)
-        int end_x;      // his whole-pixel x after walking
-        int end_y;      // and y once settled
+        int rise;   // px the ground rises
+        bool right; // walking right (the rise from x 150 on) or left (up to x 49)
+        int end_x;  // his whole-pixel x after walking
+        int end_y;  // and y once settled
     };
+    // clang-format off
     const Case cases[] = {
         {1, true, 160, 999}, {2, true, 160, 998}, {3, true, 160, 997}, {4, true, 160, 996},
         {5, true, 131, 1000}, {8, true, 131, 1000},
         {1, false, 40, 999}, {4, false, 40, 996},
         {5, false, 44, 1000}, {12, false, 44, 1000},
     };
+    // clang-format on
     for (const Case& c : cases) {
         hero_world(100, 1000);
         flat_floor();
@@ -250,12 +252,14 @@ TEST(Player, HitFlashEveryOtherPairOfFramesWithinTheTable)
         uint8_t hit;
         int flash; // sprite in the flash phases
     };
+    // clang-format off
     const Case cases[] = {
         {0, 1, 2}, {5, 1, 0}, {9, 1, 4}, {14, 1, 25}, {24, 1, 35},
         {25, 1, 25},   // beyond the table: his own sprite
         {200, 1, 200},
         {9, 0, 9},     // not touched: no flash
     };
+    // clang-format on
     hero_world(100, 1000);
     hero_fake_sprites();
     for (const Case& c : cases) {

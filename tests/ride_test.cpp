@@ -124,8 +124,8 @@ RideStats ride(int max_frames)
     }
     hand.hold(false, false, false);
     st.climbed = start_y - best_y;
-    std::printf("ride: %d frames, climbed %d px, %d jumps off a bubble, %d rides begun afloat\n", st.frames,
-                st.climbed, st.jumps_off, st.caught_afloat);
+    std::printf("ride: %d frames, climbed %d px, %d jumps off a bubble, %d rides begun afloat\n", st.frames, st.climbed,
+                st.jumps_off, st.caught_afloat);
     return st;
 }
 
@@ -142,8 +142,7 @@ TEST(Ride, OpenWaterFromTheSeaBedToTheSurface)
     init_player();
     player_inc_y = FIX_ONE;
     SDL_Event stale;
-    while (SDL_PollEvent(&stale)) {
-    }
+    while (SDL_PollEvent(&stale)) {}
 
     const RideStats st = ride(1500);
     EXPECT_GE(st.jumps_off, 2);

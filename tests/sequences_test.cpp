@@ -147,6 +147,7 @@ TEST(SequencesDeathTest, UnsoundFilesAreRejected)
         const char* what;
         std::vector<int16_t> words;
         const char* message;
+        // clang-format off
     } cases[] = {
         {"negative header", seq_words({{0, -1, 0, 0, 5, -1}}), "sequence 0 has a negative header word"},
         {"no frame", seq_words({{0, 0, 0, 0, 5, -1}, {0, 0, 0, 0, -1}}), "sequence 1 has no frame"},
@@ -179,6 +180,7 @@ TEST(SequencesDeathTest, UnsoundFilesAreRejected)
          }(),
          "sequence 14 is too short for the shark's attack frames"},
     };
+    // clang-format on
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.words.resize(SEQ_FILE_WORDS, c.words.empty() ? 0 : c.words.back());
@@ -186,8 +188,7 @@ TEST(SequencesDeathTest, UnsoundFilesAreRejected)
         static sSequenceFile parsed;
         char why[120] = "";
         EXPECT_FALSE(check_sequences(bytes.data(), bytes.size(), &parsed, why, sizeof why));
-        EXPECT_TRUE(std::regex_search(why, std::regex(std::string("^sprites.seq: (.*)(") + c.message + ")")))
-            << why;
+        EXPECT_TRUE(std::regex_search(why, std::regex(std::string("^sprites.seq: (.*)(") + c.message + ")"))) << why;
     }
     // The game's loader prints the reason as its one Problem line.
     const std::vector<uint8_t> negative = bytes_of(seq_words({{0, 0, 0, 0, 5, -2, 6, -1}}));

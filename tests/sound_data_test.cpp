@@ -36,7 +36,10 @@ uint32_t le32(const std::vector<uint8_t>& b, size_t at)
 {
     return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
 }
-uint16_t le16(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint16_t le16(const std::vector<uint8_t>& b, size_t at)
+{
+    return uint16_t(b[at] | b[at + 1] << 8);
+}
 
 // A parsed PCM WAV file; `error` is empty when the header is sound.
 struct Wav {
@@ -53,7 +56,9 @@ Wav parse_wav(const std::vector<uint8_t>& b)
 {
     Wav w;
     w.file_bytes = b.size();
-    auto tag = [&](size_t at, const char* t) { return b.size() >= at + 4 && std::equal(t, t + 4, b.begin() + long(at)); };
+    auto tag = [&](size_t at, const char* t) {
+        return b.size() >= at + 4 && std::equal(t, t + 4, b.begin() + long(at));
+    };
     if (b.size() < WAV_HEADER_BYTES || !tag(0, "RIFF") || !tag(8, "WAVE") || !tag(12, "fmt ") || !tag(36, "data")) {
         w.error = "not a canonical RIFF WAVE file";
         return w;
@@ -184,7 +189,7 @@ double energy_share_above(const Wav& w, double hz)
 // The effects are mono; the mixer plays each on both sides.
 struct MixerOutput {
     std::vector<std::vector<int>> ch, uncut; // what it plays; the plain sum
-    long clipped = 0; // samples the mixer had to cut
+    long clipped = 0;                        // samples the mixer had to cut
 
     // The music, looping, from sample `from` of the loop on, for `frames`.
     MixerOutput(const Wav& music, size_t from, size_t frames)
@@ -376,7 +381,8 @@ TEST_F(SoundData, EffectsSoundDifferentAndFitTheirEvents)
 TEST_F(SoundData, EffectsAreAboutAsLoudAsTheMusic)
 {
     const double music = loudness_db(load(MUSIC));
-    std::printf("loudness: music %.1f dB, peak %.1f dB\n", music, 20.0 * std::log10(peak(load(MUSIC)) / double(FULL_SCALE)));
+    std::printf("loudness: music %.1f dB, peak %.1f dB\n", music,
+                20.0 * std::log10(peak(load(MUSIC)) / double(FULL_SCALE)));
     for (const char* name : EFFECTS) {
         const double fx = loudness_db(load(name));
         std::printf("loudness: %s %.1f dB (%+.1f dB against the music), peak %.1f dB\n", name, fx, fx - music,

@@ -91,8 +91,9 @@ TEST(SpriteSequences, CheckerRejectsEachBrokenRule)
     struct Case {
         const char* name;
         std::function<void(std::vector<int16_t>&)> breakit;
-        const char* expect;   // part of the message
+        const char* expect; // part of the message
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {"short file", [](std::vector<int16_t>& w) { w.pop_back(); }, "shorter than 910 bytes"},
         {"header -1", [&](std::vector<int16_t>& w) { w[seq_start(good, 5) + 2] = -1; }, "sequence 5 has a negative header word"},
@@ -114,6 +115,7 @@ TEST(SpriteSequences, CheckerRejectsEachBrokenRule)
         {"103 after the 0", [&](std::vector<int16_t>& w) {
              w[frame_at(35, 1)] = 0; w[frame_at(35, 3)] = spr::CRAB_L2; }, "does not show sprite 103 and then sprite 0"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<int16_t> w = good;
         c.breakit(w);
@@ -149,11 +151,14 @@ std::vector<uint8_t> seq_bytes(const std::vector<int16_t>& w)
     return b;
 }
 
-constexpr int CRAB_Y = 1100;       // the first crab; the others 30 px lower each
+constexpr int CRAB_Y = 1100; // the first crab; the others 30 px lower each
 constexpr int CRAB_H = 16;
 constexpr int VIEW_ROWS = 200;
 constexpr int NOT_IN_VIEW = -2;
-bool is_crab_sprite(int s) { return s >= spr::CRAB_REST && s <= spr::CRAB_PINCH; }
+bool is_crab_sprite(int s)
+{
+    return s >= spr::CRAB_REST && s <= spr::CRAB_PINCH;
+}
 
 // Crabs on the slots that never walk, run by the game's own entity pass on
 // the sequences `bytes`, while the view scrolls to them from `view` at
@@ -212,11 +217,15 @@ TEST(SharedSequences, TwoAndThreeCrabsInViewEachShowOnlyCrabsAndAnimate)
 {
     const std::vector<uint8_t> real = read_bytes(std::string(DATA_DIR) + "/sprites.seq");
     ASSERT_EQ(real.size(), size_t(SEQ_FILE_SIZE));
-    constexpr int REST = 250;    // 10 seconds in view
+    constexpr int REST = 250;     // 10 seconds in view
     constexpr int STILL_MAX = 25; // a crab never stands still a whole second
     // The hero climbs at a few px a frame (the crabs come down into view)
     // and falls at up to 5.6 (they come up from below it).
-    struct Way { const char* what; int view; int speed; };
+    struct Way {
+        const char* what;
+        int view;
+        int speed;
+    };
     const Way ways[] = {
         {"coming down into view", CRAB_Y + 60 + 80, -4},
         {"coming up into view", CRAB_Y - 300, 6},
@@ -237,10 +246,9 @@ TEST(SharedSequences, TwoAndThreeCrabsInViewEachShowOnlyCrabsAndAnimate)
 
     // The trap the timing avoids: a 6-frame idle loop of delay 5 gives every
     // step to the same one of two crabs; the other never moves.
-    const std::vector<int16_t> trap = with_sequence(
-        build_sequences(), 33,
-        {5, 0, 0, 0, spr::CRAB_REST, spr::CRAB_CLAWS, spr::CRAB_REST, spr::CRAB_EYES, spr::CRAB_REST, spr::CRAB_PINCH,
-         -1});
+    const std::vector<int16_t> trap = with_sequence(build_sequences(), 33,
+                                                    {5, 0, 0, 0, spr::CRAB_REST, spr::CRAB_CLAWS, spr::CRAB_REST,
+                                                     spr::CRAB_EYES, spr::CRAB_REST, spr::CRAB_PINCH, -1});
     const auto stuck = run_crabs(seq_bytes(trap), 2, CRAB_Y - 300, 6, REST);
     EXPECT_EQ(std::max(longest_still(stuck, 0, REST), longest_still(stuck, 1, REST)), REST);
 }
@@ -290,8 +298,10 @@ TEST(SpriteShapes, WhaleBackIsWhereTheSupportTableStandsHim)
 TEST(SpriteShapes, HeroStandsOnRow21WithinHisColumns)
 {
     std::vector<int> hero;
-    for (int n = 0; n <= 18; n++) hero.push_back(n);
-    for (int n = 25; n <= 29; n++) hero.push_back(n);
+    for (int n = 0; n <= 18; n++)
+        hero.push_back(n);
+    for (int n = 25; n <= 29; n++)
+        hero.push_back(n);
     for (int n : hero) {
         const Image& img = sprites()[n];
         ASSERT_EQ(img.w, 22);
@@ -301,7 +311,10 @@ TEST(SpriteShapes, HeroStandsOnRow21WithinHisColumns)
             for (int x = 0; x < img.w; x++)
                 if (img.at(x, y) != KEY_MAGENTA) {
                     lowest = y;
-                    if (y < ANKLE_ROW) { left = std::min(left, x); right = std::max(right, x); }
+                    if (y < ANKLE_ROW) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
                 }
         EXPECT_EQ(lowest, 21) << "sprite " << n;
         EXPECT_GE(left, 6) << "sprite " << n;
@@ -313,7 +326,7 @@ TEST(SpriteShapes, CheckerNoticesABrokenBubbleAndWhale)
 {
     std::vector<Image> s = sprites();
     ASSERT_EQ(check_sprites(s), "");
-    s[spr::BUBBLE2 + 1].at(10, 0) = 0xFFFFFF;   // a pixel above the surface
+    s[spr::BUBBLE2 + 1].at(10, 0) = 0xFFFFFF; // a pixel above the surface
     EXPECT_NE(check_sprites(s).find("bubble sprite 48 column 10"), std::string::npos);
     s = sprites();
     s[spr::WHALE_R].at(70, 0) = 0x406080;
@@ -345,8 +358,8 @@ TEST(SpriteArt, EveryUsedNumberIsDrawnAndNothingIsPink)
         for (int f : seq_frames(w, n))
             if (!(n == 34 || n == 35) || f != 0)
                 used[f] = true;
-    for (int n : {58, 61, 69, 77, 94, 118, 164, 165, 218, 219, 109, 110, 111, 112, 113, 114,
-                  115, 116, 117, 181, 182, 183})
+    for (int n :
+         {58, 61, 69, 77, 94, 118, 164, 165, 218, 219, 109, 110, 111, 112, 113, 114, 115, 116, 117, 181, 182, 183})
         used[n] = true;
     for (int n = 119; n <= 158; n++)
         used[n] = true;
@@ -380,8 +393,8 @@ TEST(SpriteSheet, PackedSpritesDoNotOverlapAndAreCopiedIntact)
     ASSERT_EQ(check_index(r, sheet.w, sheet.h), "");
     for (int a = 0; a < SPRITE_COUNT; a++) {
         for (int b = a + 1; b < SPRITE_COUNT; b++) {
-            const bool apart = r[a].x + r[a].w <= r[b].x || r[b].x + r[b].w <= r[a].x ||
-                               r[a].y + r[a].h <= r[b].y || r[b].y + r[b].h <= r[a].y;
+            const bool apart = r[a].x + r[a].w <= r[b].x || r[b].x + r[b].w <= r[a].x || r[a].y + r[a].h <= r[b].y ||
+                               r[b].y + r[b].h <= r[a].y;
             EXPECT_TRUE(apart) << "sprites " << a << " and " << b << " overlap";
         }
         const Image& img = sprites()[a];
@@ -420,7 +433,11 @@ TEST(SpriteFonts, PanelFontHasEveryGlyphWhereTheGameLooks)
 
 TEST(SpritePictures, SizesAndNoKeyColour)
 {
-    struct Pic { const char* name; Image img; int w, h; };
+    struct Pic {
+        const char* name;
+        Image img;
+        int w, h;
+    };
     const Pic pics[] = {
         {"menu", draw_menu_picture(sprites()), 320, 240},
         {"panel", draw_panel_picture(), 320, 40},
@@ -450,8 +467,8 @@ TEST(SpriteFiles, WrittenFilesHaveTheirSizesAndRepeatExactly)
     EXPECT_EQ(read_bytes(a + "/menu.bmp").size(), 54u + 320 * 240 * 3);
     EXPECT_EQ(read_bytes(a + "/panel.bmp").size(), 54u + 320 * 40 * 3);
     EXPECT_EQ(read_bytes(a + "/fin_pic.bmp").size(), 54u + 320 * 240 * 3);
-    for (const char* f : {"sprites.bmp", "sprites.idx", "sprites.seq", "font3.bmp", "menu.bmp",
-                          "panel.bmp", "fin_pic.bmp", "sprites_sheet.png"}) {
+    for (const char* f : {"sprites.bmp", "sprites.idx", "sprites.seq", "font3.bmp", "menu.bmp", "panel.bmp",
+                          "fin_pic.bmp", "sprites_sheet.png"}) {
         const std::vector<uint8_t> x = read_bytes(a + "/" + f);
         EXPECT_FALSE(x.empty()) << f;
         EXPECT_EQ(x, read_bytes(b + "/" + f)) << f << " differs between runs";
@@ -466,8 +483,8 @@ TEST(SpriteFiles, WrittenFilesHaveTheirSizesAndRepeatExactly)
         EXPECT_LE(field(1) + field(3), sheet_h) << n;
     }
     for (const std::string& dir : {a, b}) {
-        for (const char* f : {"sprites.bmp", "sprites.idx", "sprites.seq", "font3.bmp", "menu.bmp",
-                              "panel.bmp", "fin_pic.bmp", "sprites_sheet.png"})
+        for (const char* f : {"sprites.bmp", "sprites.idx", "sprites.seq", "font3.bmp", "menu.bmp", "panel.bmp",
+                              "fin_pic.bmp", "sprites_sheet.png"})
             std::remove((dir + "/" + f).c_str());
         rmdir(dir.c_str());
     }

@@ -142,4 +142,3 @@ void expect_problem_exit(const std::vector<BrokenData>& cases, std::string (*mak
         EXPECT_EXIT(in_dir(dir, [] { death_load(); }), ::testing::ExitedWithCode(1), c.message);
     }
 }
-

@@ -23,8 +23,8 @@ std::string test_copy_of_data();
 
 // How a command ended and what it printed.
 struct TestRun {
-    int status = -1;     // its exit status, -1 when a signal ended it
-    double seconds = 0;  // wall time
+    int status = -1;    // its exit status, -1 when a signal ended it
+    double seconds = 0; // wall time
     std::string out, err;
 };
 // Runs a shell command line (its own environment and time limit

@@ -16,29 +16,40 @@
 
 namespace {
 
-std::string level_path(int n) { return std::string(LEVELS_DIR) + "/level" + std::to_string(n) + ".txt"; }
-LevelText real_level(int n) { return read_level(level_path(n), n); }
+std::string level_path(int n)
+{
+    return std::string(LEVELS_DIR) + "/level" + std::to_string(n) + ".txt";
+}
+LevelText real_level(int n)
+{
+    return read_level(level_path(n), n);
+}
 
 // The tile set of the five real levels, as the data compiler makes it.
 const TileSet& tiles()
 {
     static const TileSet ts = [] {
         std::vector<LevelText> all;
-        for (int n = 1; n <= NUM_LEVELS; n++) all.push_back(real_level(n));
+        for (int n = 1; n <= NUM_LEVELS; n++)
+            all.push_back(real_level(n));
         return build_tileset(all);
     }();
     return ts;
 }
 
 // A changed level compiled with a tile set that holds its pictures.
-CompiledLevel compiled(const LevelText& lv) { return compile_level(lv, build_tileset({lv})); }
+CompiledLevel compiled(const LevelText& lv)
+{
+    return compile_level(lv, build_tileset({lv}));
+}
 
 // The first still picture of a kind and variant, whatever its look and shade.
 int any_tile(TileKind kind, int variant)
 {
     for (int n = 0; n < NUM_TILES; n++) {
         const TileDef& d = tiles().defs[n];
-        if (d.kind == kind && d.variant == variant && d.phase == 0) return n;
+        if (d.kind == kind && d.variant == variant && d.phase == 0)
+            return n;
     }
     return -1;
 }
@@ -46,7 +57,8 @@ int any_tile(TileKind kind, int variant)
 std::string joined(const LevelText& lv)
 {
     std::string s;
-    for (const std::string& r : lv.rows) s += r + "\n";
+    for (const std::string& r : lv.rows)
+        s += r + "\n";
     return s;
 }
 
@@ -59,14 +71,16 @@ bool same_picture(int a, int b)
 {
     for (int y = 0; y < TILE_SIZE; y++)
         for (int x = 0; x < TILE_SIZE; x++)
-            if (picture_px(a, x, y) != picture_px(b, x, y)) return false;
+            if (picture_px(a, x, y) != picture_px(b, x, y))
+                return false;
     return true;
 }
 
 std::string all(const std::vector<std::string>& v)
 {
     std::string s;
-    for (const std::string& m : v) s += m + "\n";
+    for (const std::string& m : v)
+        s += m + "\n";
     return s;
 }
 
@@ -85,6 +99,7 @@ TEST(TileSet, IsOpaqueAndSized)
 TEST(TileSet, AnimatedTilesShowChangingPicturesOfOneThing)
 {
     // The game's tile animations: the tile, then the pictures it shows in turn.
+    // clang-format off
     const std::vector<std::vector<int>> cycles = {
         {275, 300, 325}, {276, 301, 326}, {277, 302, 327}, {350, 375, 400}, {351, 376, 401},
         {352, 377, 402}, {353, 378, 403}, {229, 279, 354}, {230, 280, 355}, {231, 281, 356},
@@ -92,6 +107,7 @@ TEST(TileSet, AnimatedTilesShowChangingPicturesOfOneThing)
         {329, 379},      {330, 380},      {331, 381},      {332, 382},      {357, 407},
         {425, 426, 427, 428, 429}, {450, 451, 452, 453, 454},
     };
+    // clang-format on
     for (const auto& c : cycles) {
         const TileDef& first = tiles().defs[c[0]];
         EXPECT_NE(first.kind, TileKind::Unused) << "tile " << c[0];
@@ -107,7 +123,13 @@ TEST(TileSet, AnimatedTilesShowChangingPicturesOfOneThing)
 
 TEST(TileSet, MasksFollowTheShapes)
 {
-    struct Case { const char* what; TileKind kind; int variant; int top_at_mid; int top_at_left; };
+    struct Case {
+        const char* what;
+        TileKind kind;
+        int variant;
+        int top_at_mid;
+        int top_at_left;
+    };
     // top_at_*: first solid row of column 8 / column 0, TILE_SIZE if none.
     const Case cases[] = {
         {"water", TileKind::Water, 0, TILE_SIZE, TILE_SIZE},
@@ -124,7 +146,8 @@ TEST(TileSet, MasksFollowTheShapes)
         ASSERT_GE(t, 0) << c.what;
         auto top = [&](int x) {
             for (int y = 0; y < TILE_SIZE; y++)
-                if (mask_solid(tiles().masks[t], x, y)) return y;
+                if (mask_solid(tiles().masks[t], x, y))
+                    return y;
             return TILE_SIZE;
         };
         EXPECT_EQ(top(8), c.top_at_mid) << c.what;
@@ -144,11 +167,11 @@ TEST(TileSet, SolidPixelsAreExactlyTheOnesThatDoNotShowWater)
     for (int t = 0; t < NUM_TILES; t++) {
         const TileDef& d = defs[t];
         const bool shaped = d.kind == TileKind::Rock || d.kind == TileKind::HalfRock || d.kind == TileKind::LowRock ||
-                            d.kind == TileKind::SandTop || d.kind == TileKind::Shelf ||
-                            d.kind == TileKind::SlopeUp || d.kind == TileKind::SlopeDown ||
-                            d.kind == TileKind::OverhangL || d.kind == TileKind::OverhangR ||
-                            d.kind == TileKind::Beam;
-        if (!shaped) continue;
+                            d.kind == TileKind::SandTop || d.kind == TileKind::Shelf || d.kind == TileKind::SlopeUp ||
+                            d.kind == TileKind::SlopeDown || d.kind == TileKind::OverhangL ||
+                            d.kind == TileKind::OverhangR || d.kind == TileKind::Beam;
+        if (!shaped)
+            continue;
         const uint32_t w = water_colour(d.look, d.shade);
         for (int y = 0; y < TILE_SIZE; y++)
             for (int x = 0; x < TILE_SIZE; x++)
@@ -165,7 +188,12 @@ TEST(LevelText, MistakesAreNamedByPlace)
         s[size_t(r) * (MAP_COLS + 1) + c] = ch;
         return s;
     };
-    struct Case { const char* what; std::function<std::string()> text; const char* message; };
+    struct Case {
+        const char* what;
+        std::function<std::string()> text;
+        const char* message;
+    };
+    // clang-format off
     const Case cases[] = {
         {"a row missing", [&] { return good.substr(MAP_COLS + 1); }, "127 rows, a level has 128"},
         {"a row too long", [&] { std::string s = good; s.insert(size_t(40) * (MAP_COLS + 1), "."); return s; },
@@ -177,6 +205,7 @@ TEST(LevelText, MistakesAreNamedByPlace)
          "level 1, row 60, column 5: sunlit water belongs just under the surface"},
         {"kelp one tile tall", [&] { return set_cell(120, 9, 'k'); }, "level 1, row 120, column 9: kelp is exactly 2"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const std::string text = c.text();
         EXPECT_EXIT(
@@ -231,7 +260,8 @@ TEST(Levels, ChecksCatchBrokenLevels)
     };
     auto fill = [](LevelText& lv, int r0, int r1, int c0, int c1, char ch) {
         for (int r = r0; r <= r1; r++)
-            for (int c = c0; c <= c1; c++) lv.rows[r][c] = ch;
+            for (int c = c0; c <= c1; c++)
+                lv.rows[r][c] = ch;
     };
     const Case cases[] = {
         {1, "the crab's ledge taken away", [&](LevelText& lv) { fill(lv, 85, 86, 1, 8, '.'); },
@@ -270,7 +300,8 @@ TEST(Levels, ClimbIsComfortableFirstAndHarderLater)
     // Without its ledges level 1 asks for far longer rides.
     LevelText bare = real_level(1);
     for (int r = 12; r < 120; r++)
-        for (int c = 3; c < MAP_COLS - 3; c++) bare.rows[r][c] = '.';
+        for (int c = 3; c < MAP_COLS - 3; c++)
+            bare.rows[r][c] = '.';
     EXPECT_GT(required_ride_height(compiled(bare)), allowed_ride_height(1));
 }
 
@@ -311,19 +342,35 @@ CompiledLevel open_water()
 void rock(CompiledLevel& lv, int x0, int y0, int x1, int y1)
 {
     for (int y = y0; y <= y1; y++)
-        for (int x = x0; x <= x1; x++) hmap_set(lv.hmap, x, y);
+        for (int x = x0; x <= x1; x++)
+            hmap_set(lv.hmap, x, y);
 }
 
 // List entries with the arguments every level gives the kind.
-sEntPlace jelly(int x, int y, uint16_t slot) { return {int16_t(x), int16_t(y), slot, ENT_MEDUSE, -0xB000, 58, 18, 18, 3, 3}; }
-sEntPlace shark(int x, int y) { return {int16_t(x), int16_t(y), 2, ENT_REQUIN, -0xB000, 77, 46, 22, 0, 2}; }
+sEntPlace jelly(int x, int y, uint16_t slot)
+{
+    return {int16_t(x), int16_t(y), slot, ENT_MEDUSE, -0xB000, 58, 18, 18, 3, 3};
+}
+sEntPlace shark(int x, int y)
+{
+    return {int16_t(x), int16_t(y), 2, ENT_REQUIN, -0xB000, 77, 46, 22, 0, 2};
+}
 sEntPlace eel(int x, int y, uint16_t slot)
 {
     return {int16_t(x), int16_t(y), slot, ENT_ANGUILLE, -0xC000, uint16_t(slot % 2 ? 69 : 61), 44, 26, 0, -8};
 }
-sEntPlace whale(int x, int y, uint16_t slot) { return {int16_t(x), int16_t(y), slot, ENT_BALEINE, 0, 94, 32, 32, 0, 0}; }
-sEntPlace crab(int x, int y, uint16_t slot) { return {int16_t(x), int16_t(y), slot, ENT_CRABE, -0xC000, 0, 24, 16, 0, 0}; }
-sEntPlace squid(int x, int y, uint16_t slot) { return {int16_t(x), int16_t(y), slot, ENT_POULPE, -0xC000, 0, 16, 28, 17, 0}; }
+sEntPlace whale(int x, int y, uint16_t slot)
+{
+    return {int16_t(x), int16_t(y), slot, ENT_BALEINE, 0, 94, 32, 32, 0, 0};
+}
+sEntPlace crab(int x, int y, uint16_t slot)
+{
+    return {int16_t(x), int16_t(y), slot, ENT_CRABE, -0xC000, 0, 24, 16, 0, 0};
+}
+sEntPlace squid(int x, int y, uint16_t slot)
+{
+    return {int16_t(x), int16_t(y), slot, ENT_POULPE, -0xC000, 0, 16, 28, 17, 0};
+}
 
 } // namespace
 
@@ -331,9 +378,13 @@ TEST(LevelLists, EachLevelHoldsTheKindsAndCountsOfItsList)
 {
     // Columns: jellyfish, whale, eel, squid, oyster, crab, shark, swordfish,
     // octopus, pearl, gem, extra life, bottle.
-    const int kinds[] = {ENT_MEDUSE, ENT_BALEINE, ENT_ANGUILLE, ENT_POULPE, ENT_HUITRE, ENT_CRABE, ENT_REQUIN,
-                         ENT_ESPADON, ENT_PIEUVRE, ENT_PERLE, ENT_GEM, ENT_LIVE, ENT_OXYGENE};
-    struct Case { int entries; int count[13]; };
+    const int kinds[] = {ENT_MEDUSE,  ENT_BALEINE, ENT_ANGUILLE, ENT_POULPE, ENT_HUITRE, ENT_CRABE,  ENT_REQUIN,
+                         ENT_ESPADON, ENT_PIEUVRE, ENT_PERLE,    ENT_GEM,    ENT_LIVE,   ENT_OXYGENE};
+    struct Case {
+        int entries;
+        int count[13];
+    };
+    // clang-format off
     const Case levels[NUM_LEVELS] = {
         {22, {3, 2, 2, 1, 1, 3, 1, 0, 0, 4, 2, 1, 2}},
         {28, {5, 2, 2, 1, 0, 3, 1, 1, 0, 8, 4, 0, 1}},
@@ -341,6 +392,7 @@ TEST(LevelLists, EachLevelHoldsTheKindsAndCountsOfItsList)
         {30, {5, 1, 2, 2, 1, 3, 1, 1, 0, 8, 4, 0, 2}},
         {30, {4, 1, 4, 2, 0, 4, 1, 1, 1, 8, 3, 0, 1}},
     };
+    // clang-format on
     for (int n = 1; n <= NUM_LEVELS; n++) {
         const std::vector<sEntPlace> list = level_entities(n);
         EXPECT_EQ(int(list.size()), levels[n - 1].entries) << "level " << n;
@@ -373,6 +425,7 @@ TEST(CreatureChecks, SwimmersMustKeepTheirWholePathOutOfRock)
     // more.
     // The shark of slot 2 from x 200 turns 75 px further left, at x 125.
     // An eel from the left dives 63 px below its start and comes back up.
+    // clang-format off
     const Case cases[] = {
         {"a jellyfish under a roof it rises into", jelly(100, 600, 3), 96, 570, 130, 588,
          "JELLYFISH at (100,600) swims into rock"},
@@ -391,6 +444,7 @@ TEST(CreatureChecks, SwimmersMustKeepTheirWholePathOutOfRock)
         {"a squid that rises into a ledge", squid(100, 700, 33), 110, 600, 160, 610, "SQUID at (100,700) swims into rock"},
         {"the ledge above its burst", squid(100, 700, 33), 110, 580, 160, 595, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CompiledLevel lv = open_water();
         rock(lv, c.x0, c.y0, c.x1, c.y1);
@@ -434,12 +488,14 @@ TEST(CreatureChecks, SharedSequencesMustAnimateEveryUser)
     size_t at = 0;
     for (int s = 0; s < SEQ_CRAB_IDLE; s++) {
         at += SEQ_HEADER_WORDS;
-        while (even[at] != -1) at++;
+        while (even[at] != -1)
+            at++;
         at++;
     }
     const std::vector<int16_t> idle6 = {5, 0, 0, 0, 99, 100, 99, 101, 99, 108, -1};
     size_t end = at + SEQ_HEADER_WORDS;
-    while (even[end] != -1) end++;
+    while (even[end] != -1)
+        end++;
     even.erase(even.begin() + long(at), even.begin() + long(end) + 1);
     even.insert(even.begin() + long(at), idle6.begin(), idle6.end());
     even.resize(words.size()); // the last sequence is spare frames: it gives or takes the difference

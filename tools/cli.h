@@ -37,10 +37,12 @@ inline SDLKey script_key(const char* name)
     static const struct {
         const char* name;
         SDLKey key;
+        // clang-format off
     } keys[] = {
         {"LEFT", SDLK_LEFT},     {"RIGHT", SDLK_RIGHT},   {"LALT", SDLK_LALT},
         {"LCTRL", SDLK_LCTRL},   {"ESCAPE", SDLK_ESCAPE}, {"BACKSPACE", SDLK_BACKSPACE},
     };
+    // clang-format on
     for (const auto& k : keys)
         if (std::strcmp(name, k.name) == 0)
             return k.key;

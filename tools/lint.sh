@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The tree's lint, run by the test command: shellcheck on every shell
-# script, pyflakes on the Python, and the layout .editorconfig describes
-# (LF line ends, a final newline, no trailing blanks, no tabs) on every
-# source file.  Prints what is wrong and fails; silent when all is clean.
+# script, pyflakes on the Python, the C++ laid out as .clang-format says
+# (hand-laid tables sit between "clang-format off" and "on"), and the
+# layout .editorconfig describes (LF line ends, a final newline, no
+# trailing blanks, no tabs) on every source file.  Prints what is wrong
+# and fails; silent when all is clean.  `clang-format -i FILE` lays a
+# file out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +17,14 @@ mapfile -t pythons < <(git ls-files '*.py')
 if [ ${#pythons[@]} -gt 0 ]; then
     pyflakes3 "${pythons[@]}" || status=1
 fi
+
+mapfile -t cpps < <(git ls-files '*.cpp' '*.h')
+for f in "${cpps[@]}"; do
+    if ! clang-format --dry-run -Werror "$f" 2>/dev/null; then
+        echo "$f:$(clang-format "$f" | diff "$f" - | head -1 | grep -o '^[0-9]*'): not laid out as .clang-format says (clang-format -i $f)"
+        status=1
+    fi
+done
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' '*.sh' '*.py' '*.js' '*.html' '*.css' '*.txt' '*.in' \
                        '*.seq.txt' 'CMakeLists.txt' '.ci/run' '.clang-format' '.editorconfig')

@@ -31,18 +31,17 @@
 #include <string>
 #include <unistd.h>
 
-static const char USAGE[] =
-    "usage: vp_soak --data DIR [options]\n"
-    "Plays the game headless with random keys and checks its invariants\n"
-    "after every frame.\n"
-    "\n"
-    "  --data DIR      directory holding the game's data files (required)\n"
-    "  --seed N        random seed of the game and of the keys (default 1)\n"
-    "  --frames N      frames of play to run (default 100000)\n"
-    "  --report N      print a progress line every N frames (default: none)\n"
-    "\n"
-    "Ends with status 0 and a summary of the states visited, or status 1\n"
-    "and the first broken invariant, its frame and the game's state.\n";
+static const char USAGE[] = "usage: vp_soak --data DIR [options]\n"
+                            "Plays the game headless with random keys and checks its invariants\n"
+                            "after every frame.\n"
+                            "\n"
+                            "  --data DIR      directory holding the game's data files (required)\n"
+                            "  --seed N        random seed of the game and of the keys (default 1)\n"
+                            "  --frames N      frames of play to run (default 100000)\n"
+                            "  --report N      print a progress line every N frames (default: none)\n"
+                            "\n"
+                            "Ends with status 0 and a summary of the states visited, or status 1\n"
+                            "and the first broken invariant, its frame and the game's state.\n";
 
 // ---- random keys -------------------------------------------------------------
 
@@ -66,18 +65,17 @@ static const SDLKey tab_held_keys[NB_HELD_KEYS] = {SDLK_LEFT, SDLK_RIGHT, SDLK_L
 static bool held[NB_HELD_KEYS];
 
 // Chances a frame, as 1 in N.
-static constexpr unsigned TOGGLE_WALK = 10;    // press or release LEFT or RIGHT
-static constexpr unsigned TOGGLE_ACTION = 6;   // press or release the action key
-static constexpr unsigned NOISE_KEY = 40;      // a key the game ignores
+static constexpr unsigned TOGGLE_WALK = 10;  // press or release LEFT or RIGHT
+static constexpr unsigned TOGGLE_ACTION = 6; // press or release the action key
+static constexpr unsigned NOISE_KEY = 40;    // a key the game ignores
 static constexpr unsigned PRESS_BACKSPACE = 1500;
 static constexpr unsigned PRESS_ESCAPE = 40000;
 static constexpr unsigned SEND_QUIT = 40000;
-static constexpr unsigned RELEASE_ALL = 200;   // every held key let go at once
+static constexpr unsigned RELEASE_ALL = 200; // every held key let go at once
 
 // Keys the game has no use for in play, and the start key.
 static const SDLKey tab_noise_keys[] = {SDLK_LCTRL, SDLK_SPACE, SDLK_RETURN, SDLK_UP, SDLK_DOWN, SDLK_a, SDLK_RALT};
 static constexpr int NB_NOISE_KEYS = sizeof(tab_noise_keys) / sizeof(tab_noise_keys[0]);
-
 
 static void push_quit()
 {
@@ -97,31 +95,33 @@ static void set_held(int k, bool down)
 
 // States counted in the summary: frames spent in each, or times entered.
 enum {
-    SEEN_TITLE,       // title screens passed
-    SEEN_QUIT_TITLE,  // title screens left by a quit event
-    SEEN_GET_READY,   // frames
-    SEEN_PLAY,        // frames of open play
-    SEEN_RIDING,      // frames standing on a bubble or the whale
-    SEEN_SECRET,      // frames in the hidden passage
-    SEEN_GLIDE,       // frames of the surfacing glide
-    SEEN_TALLY,       // frames of the tally
-    SEEN_LEVEL_UP,    // levels finished by the tally
-    SEEN_LIFE_LOST,   // lives lost
-    SEEN_GAME_OVER,   // games over
-    SEEN_NECKLACE,    // games ended with the final picture
-    SEEN_TRY_AGAIN,   // games ended with TRY AGAIN
-    SEEN_BACKSPACE,   // attempts ended by BACKSPACE
-    SEEN_QUIT_PLAY,   // programs ended by ESC or a quit event in play
+    SEEN_TITLE,      // title screens passed
+    SEEN_QUIT_TITLE, // title screens left by a quit event
+    SEEN_GET_READY,  // frames
+    SEEN_PLAY,       // frames of open play
+    SEEN_RIDING,     // frames standing on a bubble or the whale
+    SEEN_SECRET,     // frames in the hidden passage
+    SEEN_GLIDE,      // frames of the surfacing glide
+    SEEN_TALLY,      // frames of the tally
+    SEEN_LEVEL_UP,   // levels finished by the tally
+    SEEN_LIFE_LOST,  // lives lost
+    SEEN_GAME_OVER,  // games over
+    SEEN_NECKLACE,   // games ended with the final picture
+    SEEN_TRY_AGAIN,  // games ended with TRY AGAIN
+    SEEN_BACKSPACE,  // attempts ended by BACKSPACE
+    SEEN_QUIT_PLAY,  // programs ended by ESC or a quit event in play
     NB_SEEN
 };
+// clang-format off
 static const char* const tab_seen_names[NB_SEEN] = {
     "titles",  "title_quits", "get_ready", "play",      "riding",   "secret",     "glide",     "tally",
     "levels_done", "lives_lost", "game_overs", "necklaces", "try_agains", "backspaces", "play_quits",
 };
+// clang-format on
 static_assert(sizeof(tab_seen_names) / sizeof(tab_seen_names[0]) == NB_SEEN, "a name for every count");
 static long seen[NB_SEEN];
 
-static long frame_no;  // frames of play so far, across games
+static long frame_no; // frames of play so far, across games
 static long seed_arg = 1;
 
 static long rss_kb()
@@ -147,9 +147,9 @@ static void print_state(FILE* out)
                  unsigned(num_map), int(lives), unsigned(score), unsigned(total_pearls), unsigned(nb_pearls),
                  unsigned(flag_ingame), unsigned(flag_gameover), unsigned(flag_restart), unsigned(next_level),
                  fix_px(player_x), fix_px(player_y), int(player_x), int(player_y), int(player_inc_y),
-                 int(player_bulle_y), unsigned(flag_player_bulle), unsigned(flag_player_no_move),
-                 unsigned(flag_secret), unsigned(flag_bonus_endlevel), int(player_oxygene), int(timer_get_ready),
-                 int(offset_map_y), unsigned(nb_ents), unsigned(ctrl_player));
+                 int(player_bulle_y), unsigned(flag_player_bulle), unsigned(flag_player_no_move), unsigned(flag_secret),
+                 unsigned(flag_bonus_endlevel), int(player_oxygene), int(timer_get_ready), int(offset_map_y),
+                 unsigned(nb_ents), unsigned(ctrl_player));
 }
 
 [[noreturn]] static void violation(const char* format, ...)
@@ -184,7 +184,7 @@ static constexpr long GET_READY_MAX = GET_READY_FRAMES;
 // The hidden passage moves him 2 px a frame, left, up or down, then
 // right, never further than across and along the map.
 static constexpr long SECRET_MAX = (MAP_W + MAP_H) / 2;
-static constexpr long GLIDE_MAX = 400;    // a pixel a frame from the top band to the spot
+static constexpr long GLIDE_MAX = 400; // a pixel a frame from the top band to the spot
 // Oxygen paid a unit a frame, its pause, the pearl bonus, the last step.
 static constexpr long TALLY_MAX = 64 + TALLY_OXYGEN_FRAMES + 1 + TALLY_PEARL_FRAMES + 2;
 static constexpr int BUBBLE_POP_MAX = 2 * 4 - 1; // pop / 2 indexes a row of 4 burst sprites
@@ -193,8 +193,8 @@ static constexpr int BUBBLE_POP_MAX = 2 * 4 - 1; // pop / 2 indexes a row of 4 b
 static long get_ready_frames, secret_frames, glide_frames, tally_frames;
 // Frame of the first press of the action key on a message screen, -1 = none.
 static long message_press_frame = -1;
-static bool backspace_pushed; // in the events of the frame being played
-static bool backspace_counts; // ... before the hero surfaced: it must end the attempt
+static bool backspace_pushed;    // in the events of the frame being played
+static bool backspace_counts;    // ... before the hero surfaced: it must end the attempt
 static uint16_t backspace_level; // the level then
 
 // The frame slots of sequence s: up to the start of the next one, whose
@@ -270,18 +270,14 @@ static bool data_fits(const sEntity& e)
     case ENT_POULPE:
     case ENT_CRABE:
     case ENT_REQUIN:
-    case ENT_ESPADON:
-        return e.num_data < NB_ENT_DATAS;
-    case ENT_PERLE:
-        return e.num_data < NB_ANIM_PERLES;
+    case ENT_ESPADON: return e.num_data < NB_ENT_DATAS;
+    case ENT_PERLE: return e.num_data < NB_ANIM_PERLES;
     case ENT_HUITRE:
     case ENT_GEM:
     case ENT_LIVE:
     case ENT_OXYGENE:
-    case ENT_PIEUVRE:
-        return e.num_data < NB_SEQUENCES;
-    default:
-        return false;
+    case ENT_PIEUVRE: return e.num_data < NB_SEQUENCES;
+    default: return false;
     }
 }
 
@@ -319,8 +315,7 @@ static void check_bubbles()
         if (b.size >= NB_BULLE_SIZES || b.num_col >= NB_BULLE_COLS)
             violation("bubble %d: size %u column %u", i, unsigned(b.size), unsigned(b.num_col));
         if (b.phase >= 4 || b.pop > BUBBLE_POP_MAX || b.spr >= NB_SPRITES)
-            violation("bubble %d: phase %u pop %u sprite %u", i, unsigned(b.phase), unsigned(b.pop),
-                      unsigned(b.spr));
+            violation("bubble %d: phase %u pop %u sprite %u", i, unsigned(b.phase), unsigned(b.pop), unsigned(b.spr));
     }
     if (pt_player_bulle && (pt_player_bulle < tab_bulles || pt_player_bulle >= tab_bulles + NB_BULLES))
         violation("pt_player_bulle points outside the bubble pool");
@@ -380,8 +375,7 @@ static void check_frame()
     if (backspace_pushed && !backspace_counts && next_level && num_map == backspace_level)
         violation("BACKSPACE restarted a level already won");
     if (message_press_frame >= 0 && level_running())
-        violation("the action key, pressed on a message screen at frame %ld, did not leave it",
-                  message_press_frame);
+        violation("the action key, pressed on a message screen at frame %ld, did not leave it", message_press_frame);
 }
 
 // ---- jumping ahead -------------------------------------------------------------
@@ -418,17 +412,17 @@ static bool place_hero(int y_min, int y_max)
 
 // Ways an attempt may be started further on.
 enum {
-    JUMP_NONE,       // from the start point
-    JUMP_ANYWHERE,   // on a random spot of open water
-    JUMP_NEAR_TOP,   // just under the top band
-    JUMP_SECRET,     // by a spot of the hidden passage, walking left
-    JUMP_TALLY,      // the tally, some time into the attempt
-    JUMP_SHORT_AIR,  // short of air: a life will soon be lost
-    JUMP_RIDE_UP,    // put on rising bubbles, the action key let be
+    JUMP_NONE,      // from the start point
+    JUMP_ANYWHERE,  // on a random spot of open water
+    JUMP_NEAR_TOP,  // just under the top band
+    JUMP_SECRET,    // by a spot of the hidden passage, walking left
+    JUMP_TALLY,     // the tally, some time into the attempt
+    JUMP_SHORT_AIR, // short of air: a life will soon be lost
+    JUMP_RIDE_UP,   // put on rising bubbles, the action key let be
     NB_JUMPS
 };
-static int jump;       // of the current attempt
-static long tally_at;  // frame of the attempt at which JUMP_TALLY starts it
+static int jump;      // of the current attempt
+static long tally_at; // frame of the attempt at which JUMP_TALLY starts it
 
 static void jump_ahead()
 {
@@ -436,12 +430,8 @@ static void jump_ahead()
     if (jump >= NB_JUMPS)
         jump = JUMP_NONE;
     switch (jump) {
-    case JUMP_ANYWHERE:
-        place_hero(HERO_Y_MIN, HERO_Y_MAX);
-        break;
-    case JUMP_NEAR_TOP:
-        place_hero(160, 400);
-        break;
+    case JUMP_ANYWHERE: place_hero(HERO_Y_MIN, HERO_Y_MAX); break;
+    case JUMP_NEAR_TOP: place_hero(160, 400); break;
     case JUMP_SECRET: {
         const int* spot = tab_secret_spots[below(2)];
         const int x = spot[0] + below(24);
@@ -453,14 +443,9 @@ static void jump_ahead()
             set_held(KEY_LEFT, true);
         break;
     }
-    case JUMP_TALLY:
-        tally_at = GET_READY_FRAMES + below(400);
-        break;
-    case JUMP_SHORT_AIR:
-        player_oxygene = px_fix(2) + below(FIX_ONE);
-        break;
-    default:
-        break;
+    case JUMP_TALLY: tally_at = GET_READY_FRAMES + below(400); break;
+    case JUMP_SHORT_AIR: player_oxygene = px_fix(2) + below(FIX_ONE); break;
+    default: break;
     }
 }
 
@@ -516,7 +501,7 @@ static void push_title_events()
     for (int n = below(4); n > 0; n--) {
         switch (below(4)) {
         case 0: push_key_event(SDL_KEYDOWN, SDLK_ESCAPE); break; // does nothing here
-        case 1: set_held(below(NB_HELD_KEYS), true); break; // the controls see these too
+        case 1: set_held(below(NB_HELD_KEYS), true); break;      // the controls see these too
         case 2: set_held(below(NB_HELD_KEYS), false); break;
         default: push_key_event(SDL_KEYDOWN, SDLK_BACKSPACE); break;
         }

@@ -3,14 +3,14 @@
 // sequence and run 310 steps before the first result.
 #include "glibc_rand.h"
 
-static constexpr int STATE_WORDS = 31;         // degree of the feedback polynomial
+static constexpr int STATE_WORDS = 31; // degree of the feedback polynomial
 static constexpr int TAP_SEPARATION = 3;
 static constexpr int WARM_UP_STEPS = 10 * STATE_WORDS;
 static constexpr int32_t PARK_MILLER_A = 16807;
-static constexpr int32_t PARK_MILLER_M = 2147483647; // 2^31 - 1
+static constexpr int32_t PARK_MILLER_M = 2147483647;                // 2^31 - 1
 static constexpr int32_t SCHRAGE_Q = PARK_MILLER_M / PARK_MILLER_A; // 127773
 static constexpr int32_t SCHRAGE_R = PARK_MILLER_M % PARK_MILLER_A; // 2836
-static constexpr unsigned DEFAULT_SEED = 1;   // the generator before any srand
+static constexpr unsigned DEFAULT_SEED = 1;                         // the generator before any srand
 
 static int32_t state[STATE_WORDS];
 static int front; // index of the word that takes the sum

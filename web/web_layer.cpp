@@ -16,8 +16,14 @@ void vp_web_wait_play_again();
 char* vp_web_music_file();
 
 // The browser's C library draws another sequence from the same seed.
-void srand(unsigned seed) { glibc_srand(seed); }
-int rand() { return glibc_rand(); }
+void srand(unsigned seed)
+{
+    glibc_srand(seed);
+}
+int rand()
+{
+    return glibc_rand();
+}
 }
 
 long web_option(const char* name, long fallback)

@@ -28,41 +28,41 @@ namespace {
 constexpr double DRAIN_FRAMES_PER_UNIT = double(FIX_ONE) / -OXYGEN_DRAIN; // 25.6
 
 // The planner.
-constexpr int ACT_MAX = 70;        // frames a plan may spend on its keys
-constexpr int SIM_MAX = 220;       // frames a plan is followed at most, rides included
+constexpr int ACT_MAX = 70;  // frames a plan may spend on its keys
+constexpr int SIM_MAX = 220; // frames a plan is followed at most, rides included
 static_assert(SIM_MAX + 2 <= BOT_PATH_LEN, "creature paths cover every frame of a plan");
-constexpr int FLOOR_WAIT = 90;     // frames he may wait on a floor for a bubble
-constexpr double TIME_COST = 0.5;  // px of height a frame of waiting is worth
-constexpr double FLOOR_COST = 24;  // px: a floor is a dead end until a bubble comes
-constexpr double FALL_COST = 160;  // px: still falling when the plan runs out
+constexpr int FLOOR_WAIT = 90;    // frames he may wait on a floor for a bubble
+constexpr double TIME_COST = 0.5; // px of height a frame of waiting is worth
+constexpr double FLOOR_COST = 24; // px: a floor is a dead end until a bubble comes
+constexpr double FALL_COST = 160; // px: still falling when the plan runs out
 // The way map of the hero's places, x from WAY_X0 to WAY_X1, y from 0 to WAY_Y1.
 constexpr int WAY_X0 = -BODY_LEFT, WAY_X1 = MAP_W - BODY_LEFT - BODY_FEET_W, WAY_Y1 = MAP_H - PLAYER_H;
-constexpr int WAY_GOAL_Y = 136;     // px: riding a bubble in the top band, he is this high
+constexpr int WAY_GOAL_Y = 136;                            // px: riding a bubble in the top band, he is this high
 constexpr uint32_t WAY_UP = 2, WAY_DOWN = 1, WAY_SIDE = 2; // costs of a pixel's step
-constexpr double WAY_BLOCKED = 400; // px added where the map says he cannot be
-constexpr double WIN = -1e6;       // a plan that reaches the surface
-constexpr double STRANDED = 1e6;   // a plan that starts the glide without him
-constexpr double DEAD = 5e5;       // a plan in which his oxygen runs out
-constexpr int GRID_STEP = 24;      // px between the x targets tried across the map
+constexpr double WAY_BLOCKED = 400;                        // px added where the map says he cannot be
+constexpr double WIN = -1e6;                               // a plan that reaches the surface
+constexpr double STRANDED = 1e6;                           // a plan that starts the glide without him
+constexpr double DEAD = 5e5;                               // a plan in which his oxygen runs out
+constexpr int GRID_STEP = 24;                              // px between the x targets tried across the map
 constexpr int NO_JUMP = -1, NO_MOVE = -1;
 
 // What oxygen and items are worth to a plan, in px of climb.
-constexpr double BITE_COST = 40;       // a unit of oxygen lost to a creature
-constexpr double BITE_COST_LOW = 120;  // the same while the supply is low
-constexpr int LOW_UNITS = 24;          // units: below this the supply is low
-constexpr double PEARL_VALUE = 150;    // a pearl; a pearl-shy bot pays this instead
+constexpr double BITE_COST = 40;      // a unit of oxygen lost to a creature
+constexpr double BITE_COST_LOW = 120; // the same while the supply is low
+constexpr int LOW_UNITS = 24;         // units: below this the supply is low
+constexpr double PEARL_VALUE = 150;   // a pearl; a pearl-shy bot pays this instead
 constexpr double GEM_VALUE = 20;
 constexpr double LIFE_VALUE = 150;
-constexpr double CREDIT_VALUE = 15;    // a unit a bottle will really add
+constexpr double CREDIT_VALUE = 15; // a unit a bottle will really add
 // Going out of the way for an item.
 constexpr double DETOUR_MAX[] = {0, 0, 0, 0, 0, 0, 0, 420, 0, 300, 0, 0, 0}; // px by kind, 0 = never sought
 static_assert(sizeof(DETOUR_MAX) / sizeof(DETOUR_MAX[0]) == NB_ENT_KINDS, "one detour per kind");
-constexpr double BOTTLE_DETOUR_MAX = 500; // px, while the supply is low
-constexpr double FRAMES_PER_PX = 0.65;    // frames a px of climb takes, a generous guess
-constexpr int OXYGEN_SPARE = 6;           // units kept in hand for the way up
+constexpr double BOTTLE_DETOUR_MAX = 500;    // px, while the supply is low
+constexpr double FRAMES_PER_PX = 0.65;       // frames a px of climb takes, a generous guess
+constexpr int OXYGEN_SPARE = 6;              // units kept in hand for the way up
 constexpr double TARGET_FRAMES_PER_PX = 1.5; // frames allowed a px of the way to an item
 constexpr int TARGET_FRAMES_MIN = 250;
-constexpr double NEAR_FIRST = 0.5;        // px of detour a px of the way to an item is worth: nearest first
+constexpr double NEAR_FIRST = 0.5; // px of detour a px of the way to an item is worth: nearest first
 
 // Frames of waiting before the jump, tried each frame; NO_JUMP first.
 constexpr int JUMP_TIMES[] = {NO_JUMP, 0, 1, 2, 3, 4, 6, 8, 10, 13, 16, 20, 25, 30, 36};
@@ -82,9 +82,9 @@ BotStyle style;
 // every crab, where the game steps it only for the crabs in view.
 
 struct Creature {
-    int16_t ent;       // entry of tab_ents
+    int16_t ent; // entry of tab_ents
     uint16_t kind;
-    int32_t bite;      // 16.16 units a frame of contact: col_oxygene / 2
+    int32_t bite; // 16.16 units a frame of contact: col_oxygene / 2
     uint16_t w, h;
     int16_t dx, dy;
     int16_t whale_dir;
@@ -166,8 +166,14 @@ void watch_creatures()
     }
 }
 
-int16_t hero_px(const BotModel& m) { return fix_px(m.x); }
-int16_t hero_py(const BotModel& m) { return fix_px(m.y); }
+int16_t hero_px(const BotModel& m)
+{
+    return fix_px(m.x);
+}
+int16_t hero_py(const BotModel& m)
+{
+    return fix_px(m.y);
+}
 
 // The surface of bubble i under him, lowering *best when it is higher.
 void contact(BotModel& m, int i, int16_t& best)
@@ -259,8 +265,8 @@ struct WayMap {
 
 constexpr int WAY_NX = WAY_X1 - WAY_X0 + 1, WAY_NY = WAY_Y1 + 1;
 
-int way_level;                   // the level the maps below are for
-std::vector<uint8_t> way_open;   // 1 where his body fits
+int way_level;                 // the level the maps below are for
+std::vector<uint8_t> way_open; // 1 where his body fits
 WayMap surface_way;
 std::deque<std::pair<int, WayMap>> item_ways; // by entry of tab_ents
 
@@ -271,14 +277,15 @@ void build_open()
     std::vector<int> sum(size_t(W) * H, 0);
     for (int y = 0; y < MAP_H; y++)
         for (int x = 0; x < MAP_W; x++)
-            sum[size_t(y + 1) * W + x + 1] = hmap_solid(x, y) + sum[size_t(y) * W + x + 1] +
-                                             sum[size_t(y + 1) * W + x] - sum[size_t(y) * W + x];
+            sum[size_t(y + 1) * W + x + 1] =
+                hmap_solid(x, y) + sum[size_t(y) * W + x + 1] + sum[size_t(y + 1) * W + x] - sum[size_t(y) * W + x];
     auto fits = [&](int px, int py) {
         const int x0 = px + BODY_LEFT, x1 = x0 + BODY_FEET_W, y0 = py, y1 = py + PLAYER_H;
         if (x0 < 0 || x1 > MAP_W || y0 < 0 || y1 > MAP_H)
             return false;
         return sum[size_t(y1) * W + x1] - sum[size_t(y0) * W + x1] - sum[size_t(y1) * W + x0] +
-                   sum[size_t(y0) * W + x0] == 0;
+                   sum[size_t(y0) * W + x0] ==
+               0;
     };
     way_open.assign(size_t(WAY_NX) * WAY_NY, 0);
     for (int i = 0; i < WAY_NX; i++)
@@ -373,19 +380,19 @@ double way_px(const WayMap& way, int x, int y)
 
 // The item the hero is going out of his way for.
 struct Target {
-    int ent = -1;          // entry of tab_ents, -1 = none: straight up
-    int item = -1;         // its place in this frame's items, -1 = none
+    int ent = -1;  // entry of tab_ents, -1 = none: straight up
+    int item = -1; // its place in this frame's items, -1 = none
     const WayMap* way = nullptr;
-    double rest = 0;       // px from the item to the surface
-    long deadline = 0;     // bot frame by which it is given up
-    int attempt_map = 0;   // level of the attempt it belongs to
+    double rest = 0;           // px from the item to the surface
+    long deadline = 0;         // bot frame by which it is given up
+    int attempt_map = 0;       // level of the attempt it belongs to
     std::vector<int> given_up; // entries not to try again this attempt
 };
 
 Target target;
-long bot_frames;           // frames the bot has decided
+long bot_frames;                  // frames the bot has decided
 double item_value[BOT_MAX_ITEMS]; // px each item of this frame is worth
-double bite_cost;          // px a unit of oxygen lost to a creature is worth now
+double bite_cost;                 // px a unit of oxygen lost to a creature is worth now
 
 // How far the hero of the model is from his goal, in px of climb: the
 // surface, or the item he is after and the surface from there.
@@ -562,9 +569,7 @@ void value_items()
         case ENT_PERLE: item_value[i] = style.pearls ? PEARL_VALUE : -PEARL_VALUE; break;
         case ENT_GEM: item_value[i] = GEM_VALUE; break;
         case ENT_LIVE: item_value[i] = LIFE_VALUE; break;
-        case ENT_OXYGENE:
-            item_value[i] = CREDIT_VALUE * std::min(int(it.refill), 64 - units) * (low ? 3 : 1);
-            break;
+        case ENT_OXYGENE: item_value[i] = CREDIT_VALUE * std::min(int(it.refill), 64 - units) * (low ? 3 : 1); break;
         default: item_value[i] = 0; break;
         }
     }
@@ -831,7 +836,6 @@ std::string runner_final_line(long frames)
 
 namespace {
 
-
 // Counts what happens in a game, frame after frame, from the game's state.
 struct GameWatch {
     int levels_finished = 0;
@@ -857,8 +861,8 @@ struct GameWatch {
     {
         char line[120];
         std::snprintf(line, sizeof line, "level=%u surfaced=%d frames=%ld oxygen=%.2f hits=%d pearls=%u",
-                      unsigned(num_map), surfaced ? 1 : 0, frames - attempt_start,
-                      double(player_oxygene) / FIX_ONE, attempt_hits, unsigned(nb_pearls));
+                      unsigned(num_map), surfaced ? 1 : 0, frames - attempt_start, double(player_oxygene) / FIX_ONE,
+                      attempt_hits, unsigned(nb_pearls));
         attempts.push_back(line);
     }
     // After the frame that made the count `frames`.
@@ -953,11 +957,11 @@ struct PlayedGame {
     GameWatch watch;
     BotHand hand;
     long max_frames = 0;
-    bool idle = false;       // the bot holds no key in play
-    bool titled = false;     // the title was left once: no second game
-    long message_at = -1;    // frame a message or end screen began, -1: none showing
-    bool pressed = false;    // the bot's action key is down on such a screen
-    ScriptFeed script;       // the replayed script
+    bool idle = false;    // the bot holds no key in play
+    bool titled = false;  // the title was left once: no second game
+    long message_at = -1; // frame a message or end screen began, -1: none showing
+    bool pressed = false; // the bot's action key is down on such a screen
+    ScriptFeed script;    // the replayed script
 };
 PlayedGame* played;
 
@@ -1066,9 +1070,11 @@ GameResult replay_game(const std::string& script, unsigned seed, long max_frames
         if (!(words >> f >> what))
             continue;
         words >> name;
-        game.script.events.push_back(
-            {f, what == "down" ? Uint8(SDL_KEYDOWN) : what == "up" ? Uint8(SDL_KEYUP) : Uint8(SDL_QUIT),
-             script_key(name.c_str())});
+        game.script.events.push_back({f,
+                                      what == "down" ? Uint8(SDL_KEYDOWN)
+                                      : what == "up" ? Uint8(SDL_KEYUP)
+                                                     : Uint8(SDL_QUIT),
+                                      script_key(name.c_str())});
     }
     return play_watched(game, seed, replay_title, replay_frame);
 }

@@ -40,30 +40,30 @@ struct BotKeys {
 // The bot's copy of one bubble.
 struct BotBubble {
     fixed_t x, y, inc_y, acc_y;
-    int16_t life;   // frames it can still carry the hero; 0 = gone or bursting
+    int16_t life; // frames it can still carry the hero; 0 = gone or bursting
     uint16_t size;
 };
 
 // The bot's copy of the moment of play it plans from.
 struct BotModel {
-    fixed_t x, y, inc_y;   // the hero, as player_x, player_y, player_inc_y
-    uint8_t supported;     // flag_player_bulle
-    uint8_t latch;         // flag_player_jump
-    int8_t ride;           // bubble under him (pt_player_bulle), -1 = none
-    int32_t offset;        // offset_map_y
-    bool won;              // a bubble he rides reached the top band
-    bool stranded;         // the glide began with him off its bubble: steering
-                           // is off for good and the level can no longer end
+    fixed_t x, y, inc_y; // the hero, as player_x, player_y, player_inc_y
+    uint8_t supported;   // flag_player_bulle
+    uint8_t latch;       // flag_player_jump
+    int8_t ride;         // bubble under him (pt_player_bulle), -1 = none
+    int32_t offset;      // offset_map_y
+    bool won;            // a bubble he rides reached the top band
+    bool stranded;       // the glide began with him off its bubble: steering
+                         // is off for good and the level can no longer end
     BotBubble b[NB_BULLES];
-    fixed_t oxygen;        // player_oxygene
-    int16_t credit;        // timer_inc_oxygene: bottle units still to come
+    fixed_t oxygen;                      // player_oxygene
+    int16_t credit;                      // timer_inc_oxygene: bottle units still to come
     int16_t whale_x, whale_y, whale_dir; // as the last entity pass left them
     uint8_t moved[BOT_MAX_CREATURES];    // frames each creature has moved since the model was taken
-    uint32_t taken;        // items picked up in the model, a bit per item
-    fixed_t bitten;        // oxygen the creatures took in the model, 16.16 units
-    int16_t hit_frames;    // frames of contact with a creature in the model
-    bool hit;              // a creature touched him in the last frame
-    bool dead;             // the oxygen ran out: the life is lost
+    uint32_t taken;                      // items picked up in the model, a bit per item
+    fixed_t bitten;                      // oxygen the creatures took in the model, 16.16 units
+    int16_t hit_frames;                  // frames of contact with a creature in the model
+    bool hit;                            // a creature touched him in the last frame
+    bool dead;                           // the oxygen ran out: the life is lost
 };
 
 // The model taken from the running game, between two frames.
@@ -95,13 +95,13 @@ private:
 
 // What one autoplayed level gave.
 struct AutoplayResult {
-    long frames = 0;          // frames of play, the get-ready pause included
-    bool surfaced = false;    // the level ended at the surface
-    double oxygen = 0;        // units left as the last frame ended
-    int hits = 0;             // times a creature began to touch him
-    int hit_frames = 0;       // frames a creature touched him
-    std::string final_line;   // the runner's final line for these frames
-    std::vector<std::string> script; // the runner script that replays it
+    long frames = 0;                     // frames of play, the get-ready pause included
+    bool surfaced = false;               // the level ended at the surface
+    double oxygen = 0;                   // units left as the last frame ended
+    int hits = 0;                        // times a creature began to touch him
+    int hit_frames = 0;                  // frames a creature touched him
+    std::string final_line;              // the runner's final line for these frames
+    std::vector<std::string> script;     // the runner script that replays it
     std::vector<int16_t> hero_x, hero_y; // px, after each frame
 };
 
@@ -115,16 +115,16 @@ std::string runner_final_line(long frames);
 
 // What a whole game gave.
 struct GameResult {
-    std::string end;          // "necklace", "try-again", "game-over", or "none" (frames ran out)
+    std::string end; // "necklace", "try-again", "game-over", or "none" (frames ran out)
     long frames = 0;
-    int levels_finished = 0;  // tallies begun
-    int lives_lost = 0;       // oxygen run-outs
-    int hits = 0;             // times a creature began to touch him
-    std::string end_line;     // end=E pearls=N score=N lives=N frames=N
+    int levels_finished = 0; // tallies begun
+    int lives_lost = 0;      // oxygen run-outs
+    int hits = 0;            // times a creature began to touch him
+    std::string end_line;    // end=E pearls=N score=N lives=N frames=N
     // One line per attempt at a level, as it ended:
     // level=L surfaced=0|1 frames=N oxygen=U hits=N pearls=N
     std::vector<std::string> attempts;
-    std::string final_line;   // the runner's final line for these frames
+    std::string final_line; // the runner's final line for these frames
     std::vector<std::string> script;
 };
 

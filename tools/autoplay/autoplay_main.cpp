@@ -13,38 +13,37 @@
 #include <string>
 #include <unistd.h>
 
-static const char USAGE[] =
-    "usage: autoplay --data DIR [options]\n"
-    "The bot plays from the title screen, headless: one level until the hero\n"
-    "reaches the surface, or with --game a whole game until it is back at the\n"
-    "title screen, or until the frames run out.\n"
-    "\n"
-    "  --data DIR      directory holding the game's data files (required)\n"
-    "  --level N       level to play, 1..5 (default 1)\n"
-    "  --game          play a whole game: every level, each tally, the action\n"
-    "                  key after a lost life, to the end screen\n"
-    "  --idle 1        with --game: the hero never moves; the action key only\n"
-    "                  goes on after each message (a game lost for want of air)\n"
-    "  --pearls 0|1    1 (default): go for pearls; 0: keep clear of them\n"
-    "  --seed N        random seed (default 1)\n"
-    "  --frames N      give up after N frames (default 3000, 40000 with --game)\n"
-    "  --record FILE   write the keys pressed as a vp_run script\n"
-    "  --replay FILE   play FILE into the game as vp_run does (with --seed and\n"
-    "                  --frames) and tell how the game ended\n"
-    "  --trace N       print the hero's place every N frames (one level)\n"
-    "\n"
-    "One level prints the runner's final line for the frames played, then\n"
-    "  oxygen=U hits=N hit_frames=N\n"
-    "  surfaced=0|1 frames=N\n"
-    "and exits with status 0 when the hero surfaced, 2 when he did not.\n"
-    "A game prints a line for each attempt at a level,\n"
-    "  level=L surfaced=0|1 frames=N oxygen=U hits=N pearls=N\n"
-    "then the runner's final line, then\n"
-    "  levels=N lives_lost=N hits=N\n"
-    "  end=necklace|try-again|game-over|none pearls=N score=N lives=N frames=N\n"
-    "and exits with status 0 when it reached an end screen, 2 when not.\n"
-    "A recording replays with the options on its '# replay:' line:\n"
-    "  vp_run --data DIR [--level N] --seed S --frames N --script FILE\n";
+static const char USAGE[] = "usage: autoplay --data DIR [options]\n"
+                            "The bot plays from the title screen, headless: one level until the hero\n"
+                            "reaches the surface, or with --game a whole game until it is back at the\n"
+                            "title screen, or until the frames run out.\n"
+                            "\n"
+                            "  --data DIR      directory holding the game's data files (required)\n"
+                            "  --level N       level to play, 1..5 (default 1)\n"
+                            "  --game          play a whole game: every level, each tally, the action\n"
+                            "                  key after a lost life, to the end screen\n"
+                            "  --idle 1        with --game: the hero never moves; the action key only\n"
+                            "                  goes on after each message (a game lost for want of air)\n"
+                            "  --pearls 0|1    1 (default): go for pearls; 0: keep clear of them\n"
+                            "  --seed N        random seed (default 1)\n"
+                            "  --frames N      give up after N frames (default 3000, 40000 with --game)\n"
+                            "  --record FILE   write the keys pressed as a vp_run script\n"
+                            "  --replay FILE   play FILE into the game as vp_run does (with --seed and\n"
+                            "                  --frames) and tell how the game ended\n"
+                            "  --trace N       print the hero's place every N frames (one level)\n"
+                            "\n"
+                            "One level prints the runner's final line for the frames played, then\n"
+                            "  oxygen=U hits=N hit_frames=N\n"
+                            "  surfaced=0|1 frames=N\n"
+                            "and exits with status 0 when the hero surfaced, 2 when he did not.\n"
+                            "A game prints a line for each attempt at a level,\n"
+                            "  level=L surfaced=0|1 frames=N oxygen=U hits=N pearls=N\n"
+                            "then the runner's final line, then\n"
+                            "  levels=N lives_lost=N hits=N\n"
+                            "  end=necklace|try-again|game-over|none pearls=N score=N lives=N frames=N\n"
+                            "and exits with status 0 when it reached an end screen, 2 when not.\n"
+                            "A recording replays with the options on its '# replay:' line:\n"
+                            "  vp_run --data DIR [--level N] --seed S --frames N --script FILE\n";
 
 static constexpr long RUNNER_SPARE = 100; // frames
 
@@ -54,9 +53,8 @@ static constexpr long RUNNER_SPARE = 100; // frames
     std::exit(64);
 }
 
-static void write_recording(FILE* out, const std::string& what, const std::string& replay,
-                            const std::string& expect, const std::string& end,
-                            const std::vector<std::string>& script)
+static void write_recording(FILE* out, const std::string& what, const std::string& replay, const std::string& expect,
+                            const std::string& end, const std::vector<std::string>& script)
 {
     std::fprintf(out, "# Recorded by autoplay: %s.\n", what.c_str());
     std::fprintf(out, "# replay: %s\n", replay.c_str());
@@ -139,7 +137,9 @@ int main(int argc, char** argv)
         const GameResult r = replay ? replay_game(script_text, unsigned(seed), frames)
                                     : autoplay_game(unsigned(seed), frames, idle == 1);
         if (out) {
-            const std::string what = std::string(idle ? "an idle hero" : pearls ? "the bot" : "the pearl-shy bot") +
+            const std::string what = std::string(idle     ? "an idle hero"
+                                                 : pearls ? "the bot"
+                                                          : "the pearl-shy bot") +
                                      ", a whole game, seed " + std::to_string(seed) + ", " + r.end_line;
             // Frames to spare: a runner that stops before them shows the
             // game went back to its title screen and found no start key.
@@ -149,8 +149,8 @@ int main(int argc, char** argv)
         }
         for (const std::string& a : r.attempts)
             std::printf("%s\n", a.c_str());
-        std::printf("%s\nlevels=%d lives_lost=%d hits=%d\n%s\n", r.final_line.c_str(), r.levels_finished,
-                    r.lives_lost, r.hits, r.end_line.c_str());
+        std::printf("%s\nlevels=%d lives_lost=%d hits=%d\n%s\n", r.final_line.c_str(), r.levels_finished, r.lives_lost,
+                    r.hits, r.end_line.c_str());
         std::fflush(stdout);
         return r.end == "none" ? 2 : 0;
     }

@@ -23,7 +23,11 @@ struct Image {
     std::vector<uint32_t> px;
     Image() = default;
     Image(int width, int height, uint32_t fill = KEY_MAGENTA)
-        : w(width), h(height), px(size_t(width) * height, fill) {}
+        : w(width)
+        , h(height)
+        , px(size_t(width) * height, fill)
+    {
+    }
     uint32_t& at(int x, int y) { return px[size_t(y) * w + x]; }
     uint32_t at(int x, int y) const { return px[size_t(y) * w + x]; }
 };
@@ -65,9 +69,9 @@ const SpriteSet& sprite_set();
 
 // Generators, in the order main() runs them.  Each writes its files into
 // outdir and may read what an earlier one wrote there.
-void gen_sprites(const std::string& outdir);   // sprites.bmp .idx .seq, font3.bmp, menu/panel/fin_pic.bmp
-void gen_world(const std::string& outdir);     // blocks.bmp, map1..5, hmap1..5
-void gen_sounds(const std::string& outdir);    // the five .wav files
+void gen_sprites(const std::string& outdir); // sprites.bmp .idx .seq, font3.bmp, menu/panel/fin_pic.bmp
+void gen_world(const std::string& outdir);   // blocks.bmp, map1..5, hmap1..5
+void gen_sounds(const std::string& outdir);  // the five .wav files
 // The seed corpora of the loaders' fuzzers (fuzz/), one directory per
 // reader under seedsdir, from the files gen_* wrote into datadir and a
 // few small variants made here.

@@ -48,12 +48,12 @@ void save_bmp(const std::string& path, const Image& img)
     put_le32(out, 54);               // offset of the pixels
     put_le32(out, 40);               // BITMAPINFOHEADER
     put_le32(out, uint32_t(img.w));
-    put_le32(out, uint32_t(img.h));  // positive: bottom row first
-    put_le16(out, 1);                // planes
-    put_le16(out, 24);               // bits per pixel
-    put_le32(out, 0);                // no compression
+    put_le32(out, uint32_t(img.h)); // positive: bottom row first
+    put_le16(out, 1);               // planes
+    put_le16(out, 24);              // bits per pixel
+    put_le32(out, 0);               // no compression
     put_le32(out, pixel_bytes);
-    put_le32(out, 2835);             // 72 dpi
+    put_le32(out, 2835); // 72 dpi
     put_le32(out, 2835);
     put_le32(out, 0);
     put_le32(out, 0);
@@ -99,9 +99,12 @@ Image image_from_cairo(cairo_surface_t* surface)
                 r = (r * 255 + a / 2) / a;
                 g = (g * 255 + a / 2) / a;
                 b = (b * 255 + a / 2) / a;
-                if (r > 255) r = 255;
-                if (g > 255) g = 255;
-                if (b > 255) b = 255;
+                if (r > 255)
+                    r = 255;
+                if (g > 255)
+                    g = 255;
+                if (b > 255)
+                    b = 255;
             }
             img.at(x, y) = key_safe((r << 16) | (g << 8) | b);
         }

@@ -12,19 +12,19 @@ namespace {
 // The sprites are laid out on a small square at their own size, then that
 // square is enlarged by a whole factor to the icon's size.
 struct IconLayout {
-    int size;   // pixels of the icon
-    int zoom;   // sprite pixels become zoom x zoom icon pixels
+    int size; // pixels of the icon
+    int zoom; // sprite pixels become zoom x zoom icon pixels
 };
 constexpr IconLayout ICON_LAYOUTS[ICON_SIZE_COUNT] = {{48, 1}, {256, 4}};
 static_assert(ICON_LAYOUTS[0].size == ICON_SIZES[0] && ICON_LAYOUTS[1].size == ICON_SIZES[1],
               "one layout per icon size");
 
-constexpr int BIG_BUBBLE = 3;              // the largest bubble size carries the diver
-constexpr uint32_t WATER_TOP = 0x3FA9D6;   // sunlit water near the surface
+constexpr int BIG_BUBBLE = 3;            // the largest bubble size carries the diver
+constexpr uint32_t WATER_TOP = 0x3FA9D6; // sunlit water near the surface
 constexpr uint32_t WATER_BOTTOM = 0x082A52;
 constexpr uint32_t TILE_EDGE = 0x041830;
-constexpr double CORNER = 0.18;            // tile corner radius, share of the size
-constexpr double EDGE_WIDTH = 0.03;        // tile outline, share of the size
+constexpr double CORNER = 0.18;     // tile corner radius, share of the size
+constexpr double EDGE_WIDTH = 0.03; // tile outline, share of the size
 
 IconLayout layout_for(int size)
 {
@@ -48,7 +48,7 @@ Image sprite_layer(const std::vector<Image>& sprites, int base)
     for (int c = HERO_BODY_X0; c <= HERO_BODY_X1; c++)
         surface = std::min(surface, top[size_t(hero_dx + c)]);
     const int hero_dy = surface - HERO_FEET_ROW - 1; // hero's top row, bubble rows
-    const int group_h = bubble.h - hero_dy;           // hero top to bubble bottom
+    const int group_h = bubble.h - hero_dy;          // hero top to bubble bottom
     const int bx = (base - bubble.w) / 2;
     const int by = (base - group_h) / 2 - hero_dy;
     blit(layer, bubble, bx, by);

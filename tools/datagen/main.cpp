@@ -10,11 +10,10 @@ int main(int argc, char** argv)
 {
     const bool seeds = argc == 4 && std::strcmp(argv[2], "--fuzz-seeds") == 0;
     if ((argc != 2 && !seeds) || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(stderr,
-                     "usage: datagen OUTDIR [--fuzz-seeds SEEDDIR]\n"
-                     "Writes every data file of the game (pictures, sprite index, animation\n"
-                     "sequences, level maps, sounds) and PNG review sheets into OUTDIR, and\n"
-                     "with --fuzz-seeds the seed corpora of the loaders' fuzzers into SEEDDIR.\n");
+        std::fprintf(stderr, "usage: datagen OUTDIR [--fuzz-seeds SEEDDIR]\n"
+                             "Writes every data file of the game (pictures, sprite index, animation\n"
+                             "sequences, level maps, sounds) and PNG review sheets into OUTDIR, and\n"
+                             "with --fuzz-seeds the seed corpora of the loaders' fuzzers into SEEDDIR.\n");
         return argc == 2 ? 0 : 2;
     }
     const std::string outdir = argv[1];

@@ -101,9 +101,8 @@ Sound make_collision()
         knock_phase += KNOCK_START_HZ * std::pow(KNOCK_END_HZ / KNOCK_START_HZ, t / LENGTH_S) / SOUND_RATE;
         buzz_phase += BUZZ_HZ / SOUND_RATE;
         const double square = std::tanh(4.0 * table_sin(buzz_phase));
-        const double v = table_sin(knock_phase)
-                         + BUZZ_GAIN * buzz_hp2.step(buzz_hp.step(square))
-                         + NOISE_GAIN * noise_hp.step(noise_lp.step(noise.next()));
+        const double v = table_sin(knock_phase) + BUZZ_GAIN * buzz_hp2.step(buzz_hp.step(square)) +
+                         NOISE_GAIN * noise_hp.step(noise_lp.step(noise.next()));
         s.ch[0][i] = pluck_env(t, ATTACK_S, DECAY_S) * v;
     }
     fade_edges(s, 0.002, 0.03);
@@ -123,11 +122,9 @@ Sound make_jump()
     for (size_t i = 0; i < s.frames(); i++) {
         const double t = double(i) / SOUND_RATE;
         const double slide = std::min(t / SLIDE_S, 1.0);
-        const double hz = START_HZ * std::pow(END_HZ / START_HZ, slide)
-                          * (1.0 + WARBLE * table_sin(WARBLE_HZ * t));
+        const double hz = START_HZ * std::pow(END_HZ / START_HZ, slide) * (1.0 + WARBLE * table_sin(WARBLE_HZ * t));
         phase += hz / SOUND_RATE;
-        const double env = t < HOLD_S ? pluck_env(t, ATTACK_S, 1e9)
-                                      : std::exp(-(t - HOLD_S) / DECAY_S);
+        const double env = t < HOLD_S ? pluck_env(t, ATTACK_S, 1e9) : std::exp(-(t - HOLD_S) / DECAY_S);
         s.ch[0][i] = env * (table_sin(phase) + SECOND_GAIN * table_sin(2.0 * phase));
     }
     fade_edges(s, 0.002, 0.03);
@@ -141,11 +138,13 @@ struct PopChirp {
     double start_s, length_s, from_hz, to_hz, gain;
 };
 constexpr int POP_CHIRPS = 3;
+// clang-format off
 constexpr PopChirp pop_chirps[] = {
     {0.000, 0.045, 650.0, 1700.0, 1.0},  // the burst itself
     {0.038, 0.035, 1050.0, 2300.0, 0.45}, // a smaller bubble splitting off
     {0.070, 0.030, 900.0, 1500.0, 0.2},  // a last droplet
 };
+// clang-format on
 static_assert(sizeof(pop_chirps) / sizeof(pop_chirps[0]) == POP_CHIRPS, "pop table");
 
 Sound make_pop()

@@ -33,10 +33,33 @@ constexpr int PAD_VOICES = 4;
 
 // Note numbers (MIDI: 60 is middle C) of the notes the tables use.
 enum Note : int {
-    A1 = 33, Bb1 = 34, C2 = 36, D2 = 38, F2 = 41, G2 = 43,
-    D3 = 50, E3 = 52, F3 = 53, G3 = 55, A3 = 57, Bb3 = 58,
-    C4 = 60, Cs4 = 61, D4 = 62, E4 = 64, F4 = 65, G4 = 67, A4 = 69, Bb4 = 70,
-    C5 = 72, Cs5 = 73, D5 = 74, E5 = 76, F5 = 77, G5 = 79, A5 = 81,
+    A1 = 33,
+    Bb1 = 34,
+    C2 = 36,
+    D2 = 38,
+    F2 = 41,
+    G2 = 43,
+    D3 = 50,
+    E3 = 52,
+    F3 = 53,
+    G3 = 55,
+    A3 = 57,
+    Bb3 = 58,
+    C4 = 60,
+    Cs4 = 61,
+    D4 = 62,
+    E4 = 64,
+    F4 = 65,
+    G4 = 67,
+    A4 = 69,
+    Bb4 = 70,
+    C5 = 72,
+    Cs5 = 73,
+    D5 = 74,
+    E5 = 76,
+    F5 = 77,
+    G5 = 79,
+    A5 = 81,
 };
 
 // A chord: the bass root and the four pad notes.
@@ -45,6 +68,7 @@ struct Chord {
     int pad[PAD_VOICES];
 };
 enum ChordName : int { DM9, DM7, DM_F, BBMAJ9, BBMAJ7, FMAJ7, CADD9, GM9, GM7, A7SUS4, A7, NB_CHORDS };
+// clang-format off
 constexpr Chord chords[] = {
     {D2, {F3, A3, C4, E4}},   // Dm9
     {D2, {D3, F3, A3, C4}},   // Dm7
@@ -58,15 +82,26 @@ constexpr Chord chords[] = {
     {A1, {D3, G3, A3, E4}},   // A7sus4
     {A1, {E3, G3, Cs4, E4}},  // A7
 };
+// clang-format on
 static_assert(sizeof(chords) / sizeof(chords[0]) == NB_CHORDS, "one row per chord name");
 
 // The phrases, four bars each, by the chord of each bar.
 enum PhraseName : int {
-    THEME_OPEN, THEME_ANSWER, THEME_MIDDLE, THEME_CLOSE,
-    DEEP_1, DEEP_2, DEEP_3, DEEP_4,
-    BRIDGE_1, BRIDGE_2, BRIDGE_3, BRIDGE_4,
+    THEME_OPEN,
+    THEME_ANSWER,
+    THEME_MIDDLE,
+    THEME_CLOSE,
+    DEEP_1,
+    DEEP_2,
+    DEEP_3,
+    DEEP_4,
+    BRIDGE_1,
+    BRIDGE_2,
+    BRIDGE_3,
+    BRIDGE_4,
     NB_PHRASES
 };
+// clang-format off
 constexpr int phrases[][BARS_PER_PHRASE] = {
     {DM9, BBMAJ9, FMAJ7, CADD9},
     {DM9, BBMAJ9, FMAJ7, CADD9},
@@ -81,6 +116,7 @@ constexpr int phrases[][BARS_PER_PHRASE] = {
     {DM9, BBMAJ9, GM9, A7SUS4},
     {FMAJ7, CADD9, BBMAJ9, A7}, // A7, leading home to D minor
 };
+// clang-format on
 static_assert(sizeof(phrases) / sizeof(phrases[0]) == NB_PHRASES, "one row per phrase name");
 
 // Bass patterns: the notes of one bar, each the eighth it starts on, its
@@ -115,6 +151,7 @@ struct MelodyNote {
     int phrase, bar, step, length, note;
 };
 constexpr int MELODY_NOTES = 148;
+// clang-format off
 constexpr MelodyNote melody[] = {
     {THEME_OPEN, 0, 0, 2, A4}, {THEME_OPEN, 0, 2, 2, D5}, {THEME_OPEN, 0, 4, 3, E5}, {THEME_OPEN, 0, 7, 1, F5},
     {THEME_OPEN, 1, 0, 3, D5}, {THEME_OPEN, 1, 3, 1, C5}, {THEME_OPEN, 1, 4, 4, A4},
@@ -180,6 +217,7 @@ constexpr MelodyNote melody[] = {
     {BRIDGE_4, 2, 0, 4, F5}, {BRIDGE_4, 2, 4, 2, D5}, {BRIDGE_4, 2, 6, 2, C5},
     {BRIDGE_4, 3, 0, 4, Cs5}, {BRIDGE_4, 3, 4, 4, E5},
 };
+// clang-format on
 static_assert(sizeof(melody) / sizeof(melody[0]) == MELODY_NOTES, "melody table");
 
 // The song: the phrases in the order they play, each with its bass and
@@ -316,8 +354,8 @@ void play_bell(Loop& loop, double start_s, int note, double pan)
         const double t = double(j) / SOUND_RATE;
         const double mod = MOD_DEPTH * std::exp(-t / MOD_DECAY_S) * table_sin(MOD_RATIO * hz * t);
         // fade to nothing by the end of LENGTH_S
-        const double env = BELL_GAIN * ramp(t / ATTACK_S) * std::exp(-t / DECAY_S)
-                           * (1.0 - ramp(t / LENGTH_S * 2.0 - 1.0));
+        const double env =
+            BELL_GAIN * ramp(t / ATTACK_S) * std::exp(-t / DECAY_S) * (1.0 - ramp(t / LENGTH_S * 2.0 - 1.0));
         const double v = env * table_sin(hz * t + mod / (2 * PI));
         add_at(loop, first + j, v * (1 - pan), v * pan, BELL_SEND * v);
     }

@@ -57,7 +57,9 @@ double NoiseGen::next()
 }
 
 OnePole::OnePole(double cutoff_hz)
-    : a(1.0 - std::exp(-2.0 * PI * cutoff_hz / SOUND_RATE)) {}
+    : a(1.0 - std::exp(-2.0 * PI * cutoff_hz / SOUND_RATE))
+{
+}
 
 void fade_edges(Sound& s, double fade_in, double fade_out)
 {

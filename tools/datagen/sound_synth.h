@@ -20,7 +20,9 @@ constexpr int INT16_FULL_SCALE = 32767;
 struct Sound {
     std::vector<std::vector<double>> ch;
     Sound(int channels, size_t frames)
-        : ch(size_t(channels), std::vector<double>(frames, 0.0)) {}
+        : ch(size_t(channels), std::vector<double>(frames, 0.0))
+    {
+    }
     size_t frames() const { return ch.empty() ? 0 : ch[0].size(); }
     int channels() const { return int(ch.size()); }
 };
@@ -37,7 +39,10 @@ double midi_hz(double note);
 // xorshift32: the same sequence on every machine and every run.
 struct NoiseGen {
     uint32_t state;
-    explicit NoiseGen(uint32_t seed) : state(seed ? seed : 1u) {}
+    explicit NoiseGen(uint32_t seed)
+        : state(seed ? seed : 1u)
+    {
+    }
     double next(); // uniform in [-1, 1)
 };
 
@@ -45,7 +50,11 @@ struct NoiseGen {
 struct OnePole {
     double a = 0.0, y = 0.0;
     explicit OnePole(double cutoff_hz);
-    double step(double x) { y += a * (x - y); return y; }
+    double step(double x)
+    {
+        y += a * (x - y);
+        return y;
+    }
 };
 
 // Fades the first fade_in and last fade_out seconds to zero (raised cosine).
@@ -64,7 +73,10 @@ void soft_clip(Sound& s, double drive);
 // One-pole high-pass (what the low-pass takes away), cut-off in Hz.
 struct HighPass {
     OnePole lp;
-    explicit HighPass(double cutoff_hz) : lp(cutoff_hz) {}
+    explicit HighPass(double cutoff_hz)
+        : lp(cutoff_hz)
+    {
+    }
     double step(double x) { return x - lp.step(x); }
 };
 

@@ -16,7 +16,7 @@ struct Font8Art {
 };
 
 constexpr int ART_ROWS = 7, ART_COLS = 5;
-constexpr int ART_X0 = 1;                 // left column of the art in its square
+constexpr int ART_X0 = 1; // left column of the art in its square
 constexpr int GLYPH = 8;
 constexpr uint32_t INK_TOP = 0xFFFFFF, INK_BOTTOM = 0xC8DCFF, SHADOW = 0x0C1420;
 constexpr int FONT_PIC_W = 320, FONT_PIC_H = 24;

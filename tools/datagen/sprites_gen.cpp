@@ -81,8 +81,8 @@ std::string check_sprites(const std::vector<Image>& s)
         for (int y = 0; y < ANKLE_ROW; y++)
             for (int x = 0; x < img.w; x++)
                 if (img.at(x, y) != KEY_MAGENTA && (x < HERO_BODY_X0 || x > HERO_BODY_X1))
-                    return id + " has body pixels outside columns 6..17 at (" + std::to_string(x) +
-                           "," + std::to_string(y) + ")";
+                    return id + " has body pixels outside columns 6..17 at (" + std::to_string(x) + "," +
+                           std::to_string(y) + ")";
     }
     const int first_frame[BUBBLE_SIZES] = {spr::BUBBLE0, spr::BUBBLE1, spr::BUBBLE2, spr::BUBBLE3};
     const int frames[BUBBLE_SIZES] = {4, 4, 4, 3};
@@ -126,8 +126,7 @@ Image pack_sheet(const std::vector<Image>& sprites, std::vector<SpriteRect>& rec
     // Shelves, tallest sprites first; ties keep sprite order.
     std::vector<int> order(sprites.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return sprites[a].h > sprites[b].h; });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return sprites[a].h > sprites[b].h; });
     rects.assign(sprites.size(), SpriteRect{0, 0, 0, 0});
     int x = 0, y = 0, shelf_h = 0;
     for (int n : order) {
@@ -193,8 +192,8 @@ static Image review_sheet(const std::vector<Image>& sprites)
         return k;
     };
     for (int i = 0; i < n; i++)
-        row_h[i / REVIEW_COLS] = std::max(row_h[i / REVIEW_COLS],
-                                          sprites[i].h * scale_of(sprites[i]) + REVIEW_LABEL_H + 6);
+        row_h[i / REVIEW_COLS] =
+            std::max(row_h[i / REVIEW_COLS], sprites[i].h * scale_of(sprites[i]) + REVIEW_LABEL_H + 6);
     const int total_h = std::accumulate(row_h.begin(), row_h.end(), 0);
     Image sheet(REVIEW_COLS * REVIEW_CELL_W, total_h, REVIEW_BG_A);
     int y0 = 0;
@@ -209,8 +208,7 @@ static Image review_sheet(const std::vector<Image>& sprites)
                 for (int x = x0; x < x0 + REVIEW_CELL_W; x++)
                     sheet.at(x, y) = bg;
             font8_print(sheet, x0 + 2, y0 + 1,
-                        std::to_string(i) + "  " + std::to_string(sprites[i].w) + "x" +
-                            std::to_string(sprites[i].h),
+                        std::to_string(i) + "  " + std::to_string(sprites[i].w) + "x" + std::to_string(sprites[i].h),
                         REVIEW_TEXT);
             const Image& img = sprites[i];
             const int k = scale_of(img);

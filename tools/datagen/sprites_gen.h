@@ -26,65 +26,64 @@ constexpr int SPRITE_COUNT = 220;
 
 namespace spr {
 // The diver.  Flash frames are the game's hit-flash replacements.
-constexpr int HERO_STAND = 0;          // 0, 1
-constexpr int HERO_STAND_FLASH = 2;    // 2, 3
-constexpr int HERO_LEFT_FLASH = 4;     // 4..8
-constexpr int HERO_LEFT = 9;           // 9..13
-constexpr int HERO_RIGHT = 14;         // 14..18
-constexpr int HERO_RIGHT_FLASH = 25;   // 25..29
+constexpr int HERO_STAND = 0;        // 0, 1
+constexpr int HERO_STAND_FLASH = 2;  // 2, 3
+constexpr int HERO_LEFT_FLASH = 4;   // 4..8
+constexpr int HERO_LEFT = 9;         // 9..13
+constexpr int HERO_RIGHT = 14;       // 14..18
+constexpr int HERO_RIGHT_FLASH = 25; // 25..29
 constexpr int HERO_STAND_FRAMES = 2;
 constexpr int HERO_WALK_FRAMES = 5;
-constexpr int HERO_LAST = 24;          // hero sequences stay within 0..24
+constexpr int HERO_LAST = 24; // hero sequences stay within 0..24
 
-constexpr int JELLY_BLUE = 36;         // 36..38
-constexpr int BUBBLE0 = 39;            // 39..42 size 0
-constexpr int BUBBLE1 = 43;            // 43..46 size 1
-constexpr int BUBBLE2 = 47;            // 47..50 size 2
-constexpr int BUBBLE3 = 51;            // 51..53 size 3
-constexpr int BUBBLE_BURST = 54;       // 54..57, one per size
-constexpr int JELLY_PINK = 58;         // 58..60 (58 is the placed sprite)
-constexpr int EEL_L_CALM = 61;         // 61..64 eel from the left (faces right)
-constexpr int EEL_L_ATTACK = 65;       // 65..68
-constexpr int EEL_R_CALM = 69;         // 69..72 eel from the right (faces left)
-constexpr int EEL_R_ATTACK = 73;       // 73..76
+constexpr int JELLY_BLUE = 36;   // 36..38
+constexpr int BUBBLE0 = 39;      // 39..42 size 0
+constexpr int BUBBLE1 = 43;      // 43..46 size 1
+constexpr int BUBBLE2 = 47;      // 47..50 size 2
+constexpr int BUBBLE3 = 51;      // 51..53 size 3
+constexpr int BUBBLE_BURST = 54; // 54..57, one per size
+constexpr int JELLY_PINK = 58;   // 58..60 (58 is the placed sprite)
+constexpr int EEL_L_CALM = 61;   // 61..64 eel from the left (faces right)
+constexpr int EEL_L_ATTACK = 65; // 65..68
+constexpr int EEL_R_CALM = 69;   // 69..72 eel from the right (faces left)
+constexpr int EEL_R_ATTACK = 73; // 73..76
 // Shark.  Right-swimming frames A, B, C, D and the two jaw frames; the
 // game writes D (78/83) or the jaws (80,81 / 85,86) into the swim loops.
-constexpr int SHARK_R_A = 77, SHARK_R_D = 78, SHARK_R_B = 79, SHARK_R_JAW1 = 80,
-              SHARK_R_JAW2 = 81, SHARK_R_C = 82;
+constexpr int SHARK_R_A = 77, SHARK_R_D = 78, SHARK_R_B = 79, SHARK_R_JAW1 = 80, SHARK_R_JAW2 = 81, SHARK_R_C = 82;
 constexpr int SHARK_L_D = 83, SHARK_L_A = 84, SHARK_L_JAW1 = 85, SHARK_L_JAW2 = 86;
 constexpr int SHARK_TURN_R = 87, SHARK_TURN_MID = 88, SHARK_TURN_L = 89;
 constexpr int SHARK_L_B = 90, SHARK_L_C = 91;
-constexpr int WHALE_R_C = 93;          // third right-swimming whale frame
-constexpr int WHALE_L = 94;            // 94..96 swimming left (94 is the placed sprite)
-constexpr int WHALE_R = 97;            // 97, 98 (+93) swimming right
+constexpr int WHALE_R_C = 93; // third right-swimming whale frame
+constexpr int WHALE_L = 94;   // 94..96 swimming left (94 is the placed sprite)
+constexpr int WHALE_R = 97;   // 97, 98 (+93) swimming right
 constexpr int CRAB_REST = 99;
 constexpr int CRAB_CLAWS = 100, CRAB_EYES = 101, CRAB_PINCH = 108;
-constexpr int CRAB_R1 = 102, CRAB_R2 = 104, CRAB_R3 = 107;  // step right
-constexpr int CRAB_L1 = 105, CRAB_L2 = 103, CRAB_L3 = 106;  // step left (103 fixed)
-constexpr int POP_100 = 109;           // 109..111
-constexpr int POP_500 = 112;           // 112..114
-constexpr int POP_1000 = 115;          // 115..117
+constexpr int CRAB_R1 = 102, CRAB_R2 = 104, CRAB_R3 = 107; // step right
+constexpr int CRAB_L1 = 105, CRAB_L2 = 103, CRAB_L3 = 106; // step left (103 fixed)
+constexpr int POP_100 = 109;                               // 109..111
+constexpr int POP_500 = 112;                               // 112..114
+constexpr int POP_1000 = 115;                              // 115..117
 constexpr int MSG_GET_READY = 118;
-constexpr int BIG_FONT = 119;          // 119..158
+constexpr int BIG_FONT = 119; // 119..158
 constexpr int BIG_FONT_COUNT = 40;
-constexpr int JELLY_VIOLET = 159;      // 159..161
+constexpr int JELLY_VIOLET = 159; // 159..161
 constexpr int MSG_SECRET_BONUS = 164;
 constexpr int MSG_LOW_OXYGEN = 165;
-constexpr int SQUID = 166;             // 166..169
-constexpr int OCTOPUS = 170;           // 170..173
-constexpr int OYSTER = 174;            // 174..176
-constexpr int PEARL = 177;             // 177..180
-constexpr int POP_LIFE = 181;          // 181..183
-constexpr int GEM_RED = 184;           // 184..186
-constexpr int GEM_GREEN = 187;         // 187..189
+constexpr int SQUID = 166;     // 166..169
+constexpr int OCTOPUS = 170;   // 170..173
+constexpr int OYSTER = 174;    // 174..176
+constexpr int PEARL = 177;     // 177..180
+constexpr int POP_LIFE = 181;  // 181..183
+constexpr int GEM_RED = 184;   // 184..186
+constexpr int GEM_GREEN = 187; // 187..189
 constexpr int SWORD_TURN_R = 192, SWORD_TURN_MID = 193, SWORD_TURN_L = 194;
-constexpr int SWORD_R = 195;           // 195..197
-constexpr int SWORD_L = 198;           // 198..200
-constexpr int BOTTLE = 201;            // 201..203
-constexpr int LIFE = 204;              // 204..206
-constexpr int GEM_BLUE = 207;          // 207..209
-constexpr int OXY_ICON = 218;          // 218, 219 (warning)
-}  // namespace spr
+constexpr int SWORD_R = 195;  // 195..197
+constexpr int SWORD_L = 198;  // 198..200
+constexpr int BOTTLE = 201;   // 201..203
+constexpr int LIFE = 204;     // 204..206
+constexpr int GEM_BLUE = 207; // 207..209
+constexpr int OXY_ICON = 218; // 218, 219 (warning)
+} // namespace spr
 
 // ---- shapes the game's physics reads ---------------------------------------
 constexpr int BUBBLE_SIZES = 4;
@@ -102,7 +101,7 @@ constexpr int WHALE_BACK_ROW0 = PLAYER_H - WHALE_SUPPORT_UP; // 2: where the gam
 constexpr int HERO_W = 22, HERO_H = 22;
 constexpr int HERO_BODY_X0 = 6, HERO_BODY_X1 = 17;
 constexpr int HERO_FEET_ROW = 21;
-constexpr int ANKLE_ROW = 18;   // from this row down his flippers may reach past the body columns
+constexpr int ANKLE_ROW = 18; // from this row down his flippers may reach past the body columns
 
 // ---- art -------------------------------------------------------------------
 // Every sprite as its own picture, indexed by sprite number (unused numbers
@@ -137,7 +136,9 @@ std::vector<int16_t> build_sequences();
 std::string check_sequence_words(const std::vector<int16_t>& words);
 
 // ---- sheet -----------------------------------------------------------------
-struct SpriteRect { int x, y, w, h; };
+struct SpriteRect {
+    int x, y, w, h;
+};
 // Packs the sprites into one sheet; rects[n] is where sprite n landed.
 Image pack_sheet(const std::vector<Image>& sprites, std::vector<SpriteRect>& rects);
 // Empty when every sprite shape the game's physics and the index rely on holds.

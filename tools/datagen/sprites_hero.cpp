@@ -20,8 +20,8 @@ constexpr uint32_t FLASH_TINT = 0xFF6A50;
 constexpr double FLASH_AMOUNT = 0.5;
 constexpr double RIM_DARKEN = 0.6;
 
-constexpr double CENTER_X = (HERO_BODY_X0 + HERO_BODY_X1 + 1) / 2.0;  // 12
-constexpr double GROUND = HERO_FEET_ROW + 1;                           // bottom edge of row 21
+constexpr double CENTER_X = (HERO_BODY_X0 + HERO_BODY_X1 + 1) / 2.0; // 12
+constexpr double GROUND = HERO_FEET_ROW + 1;                         // bottom edge of row 21
 constexpr double HIP_Y = 17.2, ANKLE_Y = 19.6;
 constexpr double STRIDE = 2.4, LIFT = 1.4, ARM_SWING = 1.6;
 

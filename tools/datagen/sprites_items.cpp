@@ -52,7 +52,9 @@ Image draw_pearl(int frame)
 // ---- gems ----------------------------------------------------------------------
 
 constexpr int GEM_SIZE = 14, GEM_FRAMES = 3;
-struct GemColours { uint32_t light, body, dark; };
+struct GemColours {
+    uint32_t light, body, dark;
+};
 constexpr int GEM_KINDS = 3;
 // One row per kind: ruby, emerald, sapphire.
 constexpr std::array<GemColours, GEM_KINDS> GEM_COLOURS = {{
@@ -130,8 +132,15 @@ Image draw_bottle(int frame)
     set_rgb(cr, 0xF0F0F0);
     cairo_fill(cr);
     Lettering l;
-    l.cell_w = 5; l.cell_h = 5; l.advance = 3.6; l.pad = 0.9;
-    l.weight = 0.9; l.outline = 0; l.top = 0x1A3A8A; l.bottom = 0x1A3A8A; l.edge = 0x1A3A8A;
+    l.cell_w = 5;
+    l.cell_h = 5;
+    l.advance = 3.6;
+    l.pad = 0.9;
+    l.weight = 0.9;
+    l.outline = 0;
+    l.top = 0x1A3A8A;
+    l.bottom = 0x1A3A8A;
+    l.edge = 0x1A3A8A;
     draw_lettering(cr, l, 3.6, 9.5, "O2");
     Image img = canvas_end(c);
     darken_rim(img, RIM);
@@ -185,6 +194,7 @@ Image draw_text_sprite(const Lettering& l, const std::string& text)
 
 // The big font: 15 x 16 glyphs on a 16-pixel pitch, gold with a dark edge.
 constexpr int BIG_W = 15, BIG_H = 16;
+// clang-format off
 constexpr std::array<char, spr::BIG_FONT_COUNT> BIG_FONT_CHARS = {
     'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N',
     'O', 'P', 'Q', 'R', 'S', 'T', 'U', 'V', 'W', 'X', 'Y', 'Z', ',', '.',
@@ -207,25 +217,37 @@ constexpr std::array<MessageStyle, MESSAGE_COUNT> MESSAGES = {{
     {spr::MSG_SECRET_BONUS, "SECRET BONUS", 0xF0FFD0, 0x40E060},
     {spr::MSG_LOW_OXYGEN, "LOW OXYGEN", 0xFFF0A0, 0xFF3020},
 }};
+// clang-format on
 
 Lettering message_lettering(uint32_t top, uint32_t bottom)
 {
     Lettering l;
-    l.cell_w = 12; l.cell_h = 14; l.advance = 13;
-    l.pad = 2.2; l.weight = 2.0; l.outline = 1.1;
-    l.top = top; l.bottom = bottom; l.edge = 0x0A0A18;
+    l.cell_w = 12;
+    l.cell_h = 14;
+    l.advance = 13;
+    l.pad = 2.2;
+    l.weight = 2.0;
+    l.outline = 1.1;
+    l.top = top;
+    l.bottom = bottom;
+    l.edge = 0x0A0A18;
     return l;
 }
 
 // Score pop-ups: three phases that flash white, yellow, orange.
 constexpr int POP_PHASES = 3;
-struct PopColours { uint32_t top, bottom; };
+struct PopColours {
+    uint32_t top, bottom;
+};
 constexpr std::array<PopColours, POP_PHASES> POP_COLOURS = {{
     {0xFFFFFF, 0xC0F0FF},
     {0xFFFFA0, 0xFFD020},
     {0xFFD8A0, 0xFF7A20},
 }};
-struct PopText { int first_sprite; const char* text; };
+struct PopText {
+    int first_sprite;
+    const char* text;
+};
 constexpr int POP_KINDS = 4;
 constexpr std::array<PopText, POP_KINDS> POP_TEXTS = {{
     {spr::POP_100, "100"},
@@ -237,9 +259,15 @@ constexpr std::array<PopText, POP_KINDS> POP_TEXTS = {{
 Lettering pop_lettering(int phase)
 {
     Lettering l;
-    l.cell_w = 7; l.cell_h = 10; l.advance = 7;
-    l.pad = 1.5; l.weight = 1.5; l.outline = 0.9;
-    l.top = POP_COLOURS[phase].top; l.bottom = POP_COLOURS[phase].bottom; l.edge = 0x101020;
+    l.cell_w = 7;
+    l.cell_h = 10;
+    l.advance = 7;
+    l.pad = 1.5;
+    l.weight = 1.5;
+    l.outline = 0.9;
+    l.top = POP_COLOURS[phase].top;
+    l.bottom = POP_COLOURS[phase].bottom;
+    l.edge = 0x101020;
     return l;
 }
 
@@ -255,8 +283,12 @@ Image draw_oxygen_icon(bool warning)
     fill_vgrad(cr, 0, warning ? 0xC02818 : 0x1A4A78, OXY_H, warning ? 0x701008 : 0x0C2440, true);
     stroke_round(cr, warning ? 0xFFD040 : 0x8AD0FF, 0.9);
     Lettering l;
-    l.cell_w = 7; l.cell_h = 7; l.advance = 6.6; l.pad = 1.2;
-    l.weight = 1.0; l.outline = 0;
+    l.cell_w = 7;
+    l.cell_h = 7;
+    l.advance = 6.6;
+    l.pad = 1.2;
+    l.weight = 1.0;
+    l.outline = 0;
     l.top = l.bottom = l.edge = warning ? 0xFFF060 : 0xE8F8FF;
     draw_lettering(cr, l, 4.5, 1, "OXYGEN");
     return canvas_end(c);

@@ -29,7 +29,10 @@ Image canvas_end(Canvas& c)
     return img;
 }
 
-static double chan(uint32_t rgb, int shift) { return ((rgb >> shift) & 0xFF) / 255.0; }
+static double chan(uint32_t rgb, int shift)
+{
+    return ((rgb >> shift) & 0xFF) / 255.0;
+}
 
 void set_rgb(cairo_t* cr, uint32_t rgb, double alpha)
 {
@@ -96,7 +99,8 @@ uint32_t scale_rgb(uint32_t c, double k)
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         double v = ((c >> shift) & 0xFF) * k;
-        if (v > 255) v = 255;
+        if (v > 255)
+            v = 255;
         out |= uint32_t(std::lround(v)) << shift;
     }
     return out;
@@ -239,7 +243,10 @@ void glyph_path(cairo_t* cr, const char* strokes, double x, double y, double sx,
 
 constexpr double GRID_W = 4, GRID_H = 6;
 
-bool lettering_has(char c) { return c == ' ' || glyph_strokes(c) != nullptr; }
+bool lettering_has(char c)
+{
+    return c == ' ' || glyph_strokes(c) != nullptr;
+}
 
 double lettering_width(const Lettering& l, const std::string& text)
 {

@@ -25,7 +25,7 @@ void fill_vgrad(cairo_t* cr, double y0, uint32_t top, double y1, uint32_t bottom
 // Strokes the current path with round ends, keeping or dropping it.
 void stroke_round(cairo_t* cr, uint32_t rgb, double width, bool preserve = false);
 
-uint32_t mix_rgb(uint32_t a, uint32_t b, double t);   // t = 0 gives a
+uint32_t mix_rgb(uint32_t a, uint32_t b, double t); // t = 0 gives a
 uint32_t scale_rgb(uint32_t c, double k);
 
 Image mirror_x(const Image& img);
@@ -40,11 +40,11 @@ Image place(const Image& src, int w, int h, int dx, int dy);
 // Stroke lettering: capitals, digits and , . - ! ' : ? drawn from short
 // polylines on a 4 x 6 grid, a dark outline under a two-colour gradient.
 struct Lettering {
-    double cell_w = 15, cell_h = 16;   // box of one glyph
-    double advance = 16;               // pen step per character
-    double pad = 2.2;                  // inset of the grid inside the box
-    double weight = 2.2;               // stroke width of the letter body
-    double outline = 1.6;              // extra width of the dark outline (per side)
+    double cell_w = 15, cell_h = 16; // box of one glyph
+    double advance = 16;             // pen step per character
+    double pad = 2.2;                // inset of the grid inside the box
+    double weight = 2.2;             // stroke width of the letter body
+    double outline = 1.6;            // extra width of the dark outline (per side)
     uint32_t top = 0xFFF4B0, bottom = 0xE89A20, edge = 0x20140A;
 };
 // Width of a text in pixels.

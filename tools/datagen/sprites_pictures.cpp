@@ -19,7 +19,11 @@ constexpr int PANEL_W = 320, PANEL_H = 40;
 // A small fixed pseudo-random sequence so the scenery is the same every run.
 struct Lcg {
     uint32_t state;
-    double next() { state = state * 1664525u + 1013904223u; return (state >> 8) / double(1u << 24); }
+    double next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / double(1u << 24);
+    }
 };
 
 Image opaque(Canvas& c)
@@ -27,7 +31,7 @@ Image opaque(Canvas& c)
     Image img = canvas_end(c);
     for (uint32_t& p : img.px)
         if (p == KEY_MAGENTA)
-            p = 0x000000;   // nothing may stay see-through
+            p = 0x000000; // nothing may stay see-through
     return img;
 }
 
@@ -49,6 +53,7 @@ struct TitleKey {
     const char* action;
 };
 constexpr int KEY_ROWS = 6;
+// clang-format off
 constexpr TitleKey TITLE_KEYS[KEY_ROWS] = {
     {"LEFT CTRL", "START"},
     {"ARROWS", "WALK"},
@@ -57,11 +62,12 @@ constexpr TitleKey TITLE_KEYS[KEY_ROWS] = {
     {"P", "PAUSE"},
     {"ESC", "QUIT"},
 };
+// clang-format on
 static_assert(sizeof TITLE_KEYS / sizeof TITLE_KEYS[0] == KEY_ROWS, "one row per key");
-constexpr int KEY_NAME_CHARS = 10;          // the name column, in 8-pixel glyphs
-constexpr int KEYS_X = 120, KEYS_Y = 92;    // top-left of the board
-constexpr int KEYS_W = 196;                 // room for 10 + 13 glyphs and a margin
-constexpr int KEYS_ROW = 16;                // pixels from one row to the next
+constexpr int KEY_NAME_CHARS = 10;       // the name column, in 8-pixel glyphs
+constexpr int KEYS_X = 120, KEYS_Y = 92; // top-left of the board
+constexpr int KEYS_W = 196;              // room for 10 + 13 glyphs and a margin
+constexpr int KEYS_ROW = 16;             // pixels from one row to the next
 
 void draw_water(cairo_t* cr, int w, int h)
 {
@@ -149,7 +155,10 @@ void draw_weed(cairo_t* cr, double x, double y, double h, double sway, uint32_t 
 
 void draw_coral(cairo_t* cr, double x, double y, double size, uint32_t rgb, Lcg& rng)
 {
-    struct Branch { double x, y, a, len; int depth; };
+    struct Branch {
+        double x, y, a, len;
+        int depth;
+    };
     std::vector<Branch> stack = {{x, y, -M_PI / 2, size, 0}};
     while (!stack.empty()) {
         Branch b = stack.back();
@@ -221,8 +230,7 @@ Image draw_menu_picture(const std::vector<Image>& sprites)
     draw_light_rays(cr, rng, 6, SEA_BED_Y);
     draw_surface(cr, 10);
     for (int i = 0; i < 5; i++)
-        draw_fish(cr, 8 + i * 20 + rng.next() * 8, 150 + rng.next() * 20, 1.0 + rng.next() * 0.4, 1,
-                  0x2A5A80);
+        draw_fish(cr, 8 + i * 20 + rng.next() * 8, 150 + rng.next() * 20, 1.0 + rng.next() * 0.4, 1, 0x2A5A80);
     draw_sea_bed(cr, rng, SEA_BED_Y);
     draw_rock(cr, 4, 178, 46, 34);
     draw_rock(cr, 262, 170, 58, 44);
@@ -238,9 +246,15 @@ Image draw_menu_picture(const std::vector<Image>& sprites)
 
     // title: the game's name in large gold letters
     Lettering title;
-    title.cell_w = 26; title.cell_h = 36; title.advance = 24.5;
-    title.pad = 3.5; title.weight = 4.2; title.outline = 2.2;
-    title.top = 0xFFF8C8; title.bottom = 0xF08A10; title.edge = 0x1A0C02;
+    title.cell_w = 26;
+    title.cell_h = 36;
+    title.advance = 24.5;
+    title.pad = 3.5;
+    title.weight = 4.2;
+    title.outline = 2.2;
+    title.top = 0xFFF8C8;
+    title.bottom = 0xF08A10;
+    title.edge = 0x1A0C02;
     const std::string name = "VOREVA PELLU";
     const double tw = lettering_width(title, name);
     Lettering shadow = title;
@@ -250,16 +264,21 @@ Image draw_menu_picture(const std::vector<Image>& sprites)
 
     // the goal, under the name
     Lettering goal;
-    goal.cell_w = 8; goal.cell_h = 10; goal.advance = 8.2;
-    goal.pad = 1.4; goal.weight = 1.5; goal.outline = 0.8;
-    goal.top = 0xFFFFFF; goal.bottom = 0xFFE08A; goal.edge = 0x02060E;
+    goal.cell_w = 8;
+    goal.cell_h = 10;
+    goal.advance = 8.2;
+    goal.pad = 1.4;
+    goal.weight = 1.5;
+    goal.outline = 0.8;
+    goal.top = 0xFFFFFF;
+    goal.bottom = 0xFFE08A;
+    goal.edge = 0x02060E;
     const std::string goal_lines[GOAL_LINES] = {
         "CLIMB FROM THE SEA BED TO THE SURFACE,",
         "BRING BACK " + std::to_string(PEARLS_FOR_NECKLACE) + " PEARLS FOR THE NECKLACE!",
     };
     for (int i = 0; i < GOAL_LINES; i++)
-        draw_lettering(cr, goal, (SCREEN_W - lettering_width(goal, goal_lines[i])) / 2, GOAL_Y + 13 * i,
-                       goal_lines[i]);
+        draw_lettering(cr, goal, (SCREEN_W - lettering_width(goal, goal_lines[i])) / 2, GOAL_Y + 13 * i, goal_lines[i]);
 
     // the keys, on a dark board
     rounded_rect_path(cr, KEYS_X, KEYS_Y, KEYS_W, KEYS_ROW * KEY_ROWS + 10, 6);
@@ -273,9 +292,15 @@ Image draw_menu_picture(const std::vector<Image>& sprites)
     cairo_fill_preserve(cr);
     stroke_round(cr, 0x8AD0FF, 1.0);
     Lettering prompt;
-    prompt.cell_w = 11; prompt.cell_h = 14; prompt.advance = 11.4;
-    prompt.pad = 2.0; prompt.weight = 1.9; prompt.outline = 1.0;
-    prompt.top = 0xFFFFFF; prompt.bottom = 0x8ADCFF; prompt.edge = 0x02060E;
+    prompt.cell_w = 11;
+    prompt.cell_h = 14;
+    prompt.advance = 11.4;
+    prompt.pad = 2.0;
+    prompt.weight = 1.9;
+    prompt.outline = 1.0;
+    prompt.top = 0xFFFFFF;
+    prompt.bottom = 0x8ADCFF;
+    prompt.edge = 0x02060E;
     const std::string start = "PRESS LEFT CTRL TO START";
     draw_lettering(cr, prompt, (SCREEN_W - lettering_width(prompt, start)) / 2, 219, start);
     Image pic = opaque(c);
@@ -346,7 +371,7 @@ Image draw_panel_picture()
         cairo_move_to(cr, hx - 6, hy - 6);
         cairo_line_to(cr, hx - 3, hy - 8);
         stroke_round(cr, 0xFFFFFF, 1.2);
-        for (int r = 0; r < 8; r++) {   // rivets round the rim
+        for (int r = 0; r < 8; r++) { // rivets round the rim
             const double a = r * M_PI / 4;
             ellipse_path(cr, hx + 12 * std::cos(a), hy + 12 * std::sin(a), 0.9, 0.9);
             set_rgb(cr, 0x5A3A08);
@@ -405,7 +430,7 @@ Image draw_final_picture(const std::vector<Image>& sprites)
         y = ncy - nry * c * (c > 0 ? 0.7 : 1.0);
         r = 4.6 + 2.4 * (1 - c) / 2;
     };
-    for (int i = 0; i <= 2 * PEARLS; i++) {   // the silk thread behind
+    for (int i = 0; i <= 2 * PEARLS; i++) { // the silk thread behind
         double x, y, r;
         necklace(double(i) / (2 * PEARLS), x, y, r);
         if (i == 0)
@@ -439,15 +464,27 @@ Image draw_final_picture(const std::vector<Image>& sprites)
     stroke_round(cr, 0xF0C860, 1.4);
 
     Lettering head;
-    head.cell_w = 18; head.cell_h = 22; head.advance = 18;
-    head.pad = 2.6; head.weight = 2.8; head.outline = 1.5;
-    head.top = 0xFFF8C8; head.bottom = 0xF09A18; head.edge = 0x1A0C02;
+    head.cell_w = 18;
+    head.cell_h = 22;
+    head.advance = 18;
+    head.pad = 2.6;
+    head.weight = 2.8;
+    head.outline = 1.5;
+    head.top = 0xFFF8C8;
+    head.bottom = 0xF09A18;
+    head.edge = 0x1A0C02;
     const std::string congrats = "CONGRATULATIONS!";
     draw_lettering(cr, head, (SCREEN_W - lettering_width(head, congrats)) / 2, 10, congrats);
     Lettering line;
-    line.cell_w = 12; line.cell_h = 14; line.advance = 12.5;
-    line.pad = 2.2; line.weight = 1.9; line.outline = 1.0;
-    line.top = 0xFFFFFF; line.bottom = 0xA8E0FF; line.edge = 0x02060E;
+    line.cell_w = 12;
+    line.cell_h = 14;
+    line.advance = 12.5;
+    line.pad = 2.2;
+    line.weight = 1.9;
+    line.outline = 1.0;
+    line.top = 0xFFFFFF;
+    line.bottom = 0xA8E0FF;
+    line.edge = 0x02060E;
     const std::string l1 = "NOLQA'S NECKLACE IS WHOLE", l2 = "THANK YOU, BRAVE DIVER !";
     draw_lettering(cr, line, (SCREEN_W - lettering_width(line, l1)) / 2, 204, l1);
     draw_lettering(cr, line, (SCREEN_W - lettering_width(line, l2)) / 2, 221, l2);

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double RIM = 0.55;   // how much darker the outer pixel ring is
+constexpr double RIM = 0.55; // how much darker the outer pixel ring is
 
 // ---- bubbles ---------------------------------------------------------------
 
@@ -21,8 +21,8 @@ constexpr std::array<int, BUBBLE_SIZES> BUBBLE_FIRST = {spr::BUBBLE0, spr::BUBBL
 constexpr int PULSE_STEPS = 4;
 constexpr std::array<double, PULSE_STEPS> BUBBLE_PULSE = {0, 1, 0, -1};
 constexpr std::array<double, BUBBLE_SIZES> BUBBLE_PULSE_AMP = {0.6, 1.2, 1.6, 2.0};
-constexpr uint32_t BUBBLE_LIT = 0xF4FFFF, BUBBLE_SHADE = 0x3C8CC4, BUBBLE_GLINT = 0xFFFFFF,
-                   BUBBLE_INNER = 0x9ADCF4, BUBBLE_FILM = 0x2E6E9E;
+constexpr uint32_t BUBBLE_LIT = 0xF4FFFF, BUBBLE_SHADE = 0x3C8CC4, BUBBLE_GLINT = 0xFFFFFF, BUBBLE_INNER = 0x9ADCF4,
+                   BUBBLE_FILM = 0x2E6E9E;
 
 struct BubbleShape {
     int w = 0, h = 0;
@@ -68,8 +68,8 @@ Image draw_bubble(int size, int frame)
     }
     Image art = canvas_end(c);
     auto on_rim = [&](int x, int y) {
-        return s.inside(x, y) && (!s.inside(x - 1, y) || !s.inside(x + 1, y) || !s.inside(x, y - 1) ||
-                                  !s.inside(x, y + 1));
+        return s.inside(x, y) &&
+               (!s.inside(x - 1, y) || !s.inside(x + 1, y) || !s.inside(x, y - 1) || !s.inside(x, y + 1));
     };
     // lit from the upper left: +1 facing the light, -1 facing away
     auto light_at = [&](int x, int y) {
@@ -89,7 +89,7 @@ Image draw_bubble(int size, int frame)
                 img.at(x, y) = art.at(x, y);
             } else if (size >= 2 && light < -0.35 &&
                        (on_rim(x - 1, y) || on_rim(x + 1, y) || on_rim(x, y - 1) || on_rim(x, y + 1))) {
-                img.at(x, y) = BUBBLE_FILM;   // the film's shadowed inner edge
+                img.at(x, y) = BUBBLE_FILM; // the film's shadowed inner edge
             }
         }
     return img;
@@ -123,8 +123,8 @@ constexpr int WHALE_FRAMES = 3;
 // Fluke height per frame: up, level, down (the swim stroke).
 constexpr std::array<double, WHALE_FRAMES> WHALE_FLUKE_DY = {-5, 0, 5};
 constexpr std::array<double, WHALE_FRAMES> WHALE_FIN_TILT = {-0.25, 0.1, 0.4};
-constexpr uint32_t WHALE_BACK = 0x3E5E8E, WHALE_SIDE = 0x5A7EB0, WHALE_BELLY = 0xB8C8DC,
-                   WHALE_GROOVE = 0x8EA2C0, WHALE_EYE = 0x101820, WHALE_MOUTH = 0x243650;
+constexpr uint32_t WHALE_BACK = 0x3E5E8E, WHALE_SIDE = 0x5A7EB0, WHALE_BELLY = 0xB8C8DC, WHALE_GROOVE = 0x8EA2C0,
+                   WHALE_EYE = 0x101820, WHALE_MOUTH = 0x243650;
 // Top edge of the nose and of the tail stock, where there is no back to stand on.
 constexpr int WHALE_NOSE_COLS = 6;
 constexpr std::array<int, WHALE_NOSE_COLS> WHALE_NOSE_TOP = {14, 9, 7, 5, 4, 4};
@@ -140,7 +140,7 @@ double whale_top(int c)
     return WHALE_STOCK_TOP[std::min(c - WHALE_STOCK_FIRST, WHALE_STOCK_COLS - 1)];
 }
 
-double whale_bottom(int c)   // bottom edge (exclusive) of the body
+double whale_bottom(int c) // bottom edge (exclusive) of the body
 {
     const double x = c + 0.5;
     if (x < 9)
@@ -239,7 +239,9 @@ Image draw_whale(int frame)
 // ---- jellyfish ---------------------------------------------------------------
 
 constexpr int JELLY_W = 24, JELLY_H = 26, JELLY_FRAMES = 3;
-struct JellyColours { uint32_t light, body, rim, tentacle; };
+struct JellyColours {
+    uint32_t light, body, rim, tentacle;
+};
 constexpr int JELLY_KINDS = 3;
 // One row per kind: pink, blue, violet.
 constexpr std::array<JellyColours, JELLY_KINDS> JELLY_COLOURS = {{
@@ -272,8 +274,8 @@ Image draw_jelly(int kind, int frame)
     // two frilled mouth arms
     for (int i = -1; i <= 1; i += 2) {
         cairo_move_to(cr, cx + i * 1.5, base);
-        cairo_curve_to(cr, cx + i * (2.5 + frame), base + 4, cx - i * 1.5, base + 6,
-                       cx + i * (1.5 + frame * 0.5), base + 9);
+        cairo_curve_to(cr, cx + i * (2.5 + frame), base + 4, cx - i * 1.5, base + 6, cx + i * (1.5 + frame * 0.5),
+                       base + 9);
         stroke_round(cr, k.body, 2.0);
     }
     // bell: a dome with a scalloped hem
@@ -307,13 +309,14 @@ Image draw_jelly(int kind, int frame)
 
 constexpr int EEL_W = 48, EEL_H = 20;
 constexpr int EEL_ATTACK_W = 80, EEL_ATTACK_H = 44;
-constexpr int EEL_ATTACK_SHIFT = 16;   // the game draws attack frames this far up and left
+constexpr int EEL_ATTACK_SHIFT = 16; // the game draws attack frames this far up and left
 constexpr int EEL_FRAMES = 4;
-constexpr uint32_t EEL_BODY = 0x86AE34, EEL_BELLY = 0xD8E07A, EEL_SPOT = 0x4E6C1A,
-                   EEL_FIN = 0x5E7E1E, EEL_EYE = 0xFFE040, EEL_MOUTH = 0x5A1010,
-                   EEL_TOOTH = 0xFFFFF0;
+constexpr uint32_t EEL_BODY = 0x86AE34, EEL_BELLY = 0xD8E07A, EEL_SPOT = 0x4E6C1A, EEL_FIN = 0x5E7E1E,
+                   EEL_EYE = 0xFFE040, EEL_MOUTH = 0x5A1010, EEL_TOOTH = 0xFFFFF0;
 
-struct Pt { double x, y; };
+struct Pt {
+    double x, y;
+};
 
 // A body drawn as a tube along a spine, thin at the tail, thick at the head.
 void eel_tube(cairo_t* cr, const std::vector<Pt>& spine, double r_tail, double r_head)
@@ -360,7 +363,7 @@ void eel_head(cairo_t* cr, double hx, double hy, double a, double gape)
     set_rgb(cr, EEL_BELLY);
     cairo_fill(cr);
     cairo_restore(cr);
-    if (gape > 0.05) {  // open mouth and teeth
+    if (gape > 0.05) { // open mouth and teeth
         cairo_move_to(cr, -2, 0);
         cairo_line_to(cr, 7.5, -0.2);
         cairo_line_to(cr, 7.5 * std::cos(gape), 7.5 * std::sin(gape));
@@ -442,9 +445,8 @@ Image draw_eel_attack(int frame)
 // ---- shark -------------------------------------------------------------------
 
 constexpr int SHARK_W = 48, SHARK_H = 26;
-constexpr uint32_t SHARK_BACK = 0x5C7288, SHARK_BELLY = 0xE6ECF0, SHARK_FIN = 0x4A5E72,
-                   SHARK_EYE = 0x0A0A10, SHARK_MOUTH = 0x7A1420, SHARK_TOOTH = 0xFFFFFF,
-                   SHARK_GILL = 0x3A4A5A;
+constexpr uint32_t SHARK_BACK = 0x5C7288, SHARK_BELLY = 0xE6ECF0, SHARK_FIN = 0x4A5E72, SHARK_EYE = 0x0A0A10,
+                   SHARK_MOUTH = 0x7A1420, SHARK_TOOTH = 0xFFFFFF, SHARK_GILL = 0x3A4A5A;
 // Tail sweep per swim frame A, B, C, D (in pixels at the fin tips).
 constexpr int SHARK_SWIM_FRAMES = 4;
 constexpr std::array<double, SHARK_SWIM_FRAMES> SHARK_TAIL = {0, 2.5, 0, -2.5};
@@ -672,7 +674,7 @@ Image draw_swordfish_front()
     }
     ellipse_path(cr, cx, 12, 6, 6.2);
     fill_vgrad(cr, 6, 0x2A3C80, 18, 0xD8DCEA);
-    ellipse_path(cr, cx, 11.5, 1.3, 1.3);  // the bill, seen end on
+    ellipse_path(cr, cx, 11.5, 1.3, 1.3); // the bill, seen end on
     set_rgb(cr, SWORD_BILL);
     cairo_fill(cr);
     for (int side = -1; side <= 1; side += 2) {
@@ -688,9 +690,8 @@ Image draw_swordfish_front()
 // ---- squid -------------------------------------------------------------------
 
 constexpr int SQUID_W = 50, SQUID_H = 38, SQUID_FRAMES = 4;
-constexpr double SQUID_CX = 25;   // the middle of its contact box (columns 17..32)
-constexpr uint32_t SQUID_BODY = 0xF4C4CC, SQUID_DARK = 0xC86878, SQUID_SPOT = 0xB04858,
-                   SQUID_ARM = 0xE8A0B0;
+constexpr double SQUID_CX = 25; // the middle of its contact box (columns 17..32)
+constexpr uint32_t SQUID_BODY = 0xF4C4CC, SQUID_DARK = 0xC86878, SQUID_SPOT = 0xB04858, SQUID_ARM = 0xE8A0B0;
 // Spread of the arms per frame: streamlined, opening, wide, closing.
 constexpr std::array<double, SQUID_FRAMES> SQUID_SPREAD = {0.1, 0.5, 1.0, 0.7};
 
@@ -703,12 +704,11 @@ Image draw_squid(int frame)
     // arms
     constexpr int ARMS = 8;
     for (int i = 0; i < ARMS; i++) {
-        const double u = (i - (ARMS - 1) / 2.0) / ((ARMS - 1) / 2.0);  // -1..1
+        const double u = (i - (ARMS - 1) / 2.0) / ((ARMS - 1) / 2.0); // -1..1
         const double len = (i == 2 || i == 5) ? 16 : 12;
         const double ex = cx + u * (3 + 17 * spread), ey = 22 + len - spread * 4 * std::fabs(u);
         cairo_move_to(cr, cx + u * 3, 22);
-        cairo_curve_to(cr, cx + u * (3 + 8 * spread), 26, ex - u * 2, ey - 4,
-                       ex, std::min(ey, SQUID_H - 1.0));
+        cairo_curve_to(cr, cx + u * (3 + 8 * spread), 26, ex - u * 2, ey - 4, ex, std::min(ey, SQUID_H - 1.0));
         stroke_round(cr, SQUID_ARM, (i == 2 || i == 5) ? 1.2 : 1.6);
     }
     // fins at the tip of the mantle
@@ -751,12 +751,11 @@ Image draw_squid(int frame)
 // ---- octopus -------------------------------------------------------------------
 
 constexpr int OCTO_W = 56, OCTO_H = 44, OCTO_FRAMES = 4;
-constexpr double OCTO_CX = 27.5;   // middle of its contact box (columns 10..44)
+constexpr double OCTO_CX = 27.5; // middle of its contact box (columns 10..44)
 // It sits on the ground: its arms are cut flat on this row in every frame,
 // so the animation never lifts it off its floor nor sinks it in.
 constexpr int OCTO_FLOOR_ROW = 39;
-constexpr uint32_t OCTO_LIGHT = 0xFFB070, OCTO_BODY = 0xE8682C, OCTO_DARK = 0xA83C14,
-                   OCTO_SUCKER = 0xFFD8B0;
+constexpr uint32_t OCTO_LIGHT = 0xFFB070, OCTO_BODY = 0xE8682C, OCTO_DARK = 0xA83C14, OCTO_SUCKER = 0xFFD8B0;
 
 Image draw_octopus(int frame)
 {
@@ -778,7 +777,7 @@ Image draw_octopus(int frame)
         stroke_round(cr, i % 2 ? OCTO_BODY : OCTO_DARK, 3.4 - std::fabs(u));
     }
     cairo_restore(cr);
-    for (int i = 0; i < ARMS; i++) {   // suckers along the inner arms
+    for (int i = 0; i < ARMS; i++) { // suckers along the inner arms
         const double u = (i - (ARMS - 1) / 2.0) / ((ARMS - 1) / 2.0);
         ellipse_path(cr, cx + u * 11, 31 + std::fabs(u) * 2, 0.8, 0.8);
         set_rgb(cr, OCTO_SUCKER);
@@ -819,8 +818,7 @@ Image draw_octopus(int frame)
 // ---- crab ----------------------------------------------------------------------
 
 constexpr int CRAB_W = 24, CRAB_H = 16;
-constexpr uint32_t CRAB_LIGHT = 0xFF8A5A, CRAB_BODY = 0xD8402A, CRAB_DARK = 0x8A1E12,
-                   CRAB_EYE = 0x101010;
+constexpr uint32_t CRAB_LIGHT = 0xFF8A5A, CRAB_BODY = 0xD8402A, CRAB_DARK = 0x8A1E12, CRAB_EYE = 0x101010;
 enum class CrabPose { rest, claws_up, look, pinch, walk_a, walk_b };
 
 // The crab with its body shifted dx pixels right inside a wider frame.
@@ -834,8 +832,10 @@ Image draw_crab(CrabPose pose, int dx, int w)
     for (int side = -1; side <= 1; side += 2)
         for (int k = 0; k < 3; k++) {
             double kick = 0;
-            if (pose == CrabPose::walk_a) kick = (k % 2 ? 1.2 : -1.2);
-            if (pose == CrabPose::walk_b) kick = (k % 2 ? -1.2 : 1.2);
+            if (pose == CrabPose::walk_a)
+                kick = (k % 2 ? 1.2 : -1.2);
+            if (pose == CrabPose::walk_b)
+                kick = (k % 2 ? -1.2 : 1.2);
             const double x0 = cx + side * (3 + k * 1.6), y0 = 11;
             cairo_move_to(cr, x0, y0);
             cairo_line_to(cr, x0 + side * (3.5 + k * 0.8) + kick, 12.5);
@@ -891,8 +891,8 @@ Image draw_crab(CrabPose pose, int dx, int w)
 // no pearl in it: nothing in it can be taken.
 
 constexpr int OYSTER_W = 16, OYSTER_H = 16, OYSTER_FRAMES = 3;
-constexpr uint32_t SHELL_LIGHT = 0x8C5C84, SHELL_DARK = 0x34182C, SHELL_LINE = 0x24101E,
-                   MAW_DARK = 0x4A0810, MAW_RED = 0xC8202C, FANG = 0xF6F0E0, EYE = 0xFFD020, PUPIL = 0x101010;
+constexpr uint32_t SHELL_LIGHT = 0x8C5C84, SHELL_DARK = 0x34182C, SHELL_LINE = 0x24101E, MAW_DARK = 0x4A0810,
+                   MAW_RED = 0xC8202C, FANG = 0xF6F0E0, EYE = 0xFFD020, PUPIL = 0x101010;
 constexpr std::array<double, OYSTER_FRAMES> OYSTER_OPEN = {0, 2.5, 5.5};
 constexpr int OYSTER_FANGS = 4;
 
@@ -939,9 +939,10 @@ Image draw_oyster(int frame)
     cairo_translate(cr, -15, -11);
     cairo_move_to(cr, 0.5, 11);
     cairo_line_to(cr, 0.8, 8.0);
-    const double spines[][2] = {{2.0, 6.6}, {1.6, 4.2}, {4.2, 5.2}, {5.0, 2.6}, {7.0, 4.4}, {8.6, 2.2},
-                                {10.0, 4.4}, {12.0, 3.2}, {12.6, 5.6}, {14.8, 6.4}};
-    for (const auto& p : spines) cairo_line_to(cr, p[0], p[1]);
+    const double spines[][2] = {{2.0, 6.6}, {1.6, 4.2},  {4.2, 5.2},  {5.0, 2.6},  {7.0, 4.4},
+                                {8.6, 2.2}, {10.0, 4.4}, {12.0, 3.2}, {12.6, 5.6}, {14.8, 6.4}};
+    for (const auto& p : spines)
+        cairo_line_to(cr, p[0], p[1]);
     cairo_curve_to(cr, 15.4, 8, 15.6, 9.5, 15.5, 11);
     cairo_close_path(cr);
     fill_vgrad(cr, 3, SHELL_LIGHT, 11, SHELL_DARK, true);

@@ -17,14 +17,15 @@ struct SeqDef {
     std::vector<int> frames;
 };
 
-constexpr int CRAB_STEP_END = 0;     // frame value that ends a crab's step
+constexpr int CRAB_STEP_END = 0; // frame value that ends a crab's step
 constexpr int SPARE_FRAME = HERO_STAND;
 
 // Sequences 0..39; sequence 40, never played, takes up the rest of the file.
 constexpr int SEQ_LISTED = SEQ_COUNT - 1;
 const std::array<SeqDef, SEQ_LISTED> SEQUENCES = {{
     /* 0 hero walking left   */ {2, 0, 0, 0, {HERO_LEFT, HERO_LEFT + 1, HERO_LEFT + 2, HERO_LEFT + 3, HERO_LEFT + 4}},
-    /* 1 hero walking right  */ {2, 0, 0, 0, {HERO_RIGHT, HERO_RIGHT + 1, HERO_RIGHT + 2, HERO_RIGHT + 3, HERO_RIGHT + 4}},
+    /* 1 hero walking right  */
+    {2, 0, 0, 0, {HERO_RIGHT, HERO_RIGHT + 1, HERO_RIGHT + 2, HERO_RIGHT + 3, HERO_RIGHT + 4}},
     /* 2 hero standing       */ {14, 0, 0, 0, {HERO_STAND, HERO_STAND + 1}},
     /* 3 not played          */ {0, 0, 0, 0, {SPARE_FRAME}},
     /* 4 not played          */ {0, 0, 0, 0, {SPARE_FRAME}},
@@ -38,8 +39,10 @@ const std::array<SeqDef, SEQ_LISTED> SEQUENCES = {{
     /* 12 eel from the right */ {3, 0, 0, 0, {EEL_R_CALM, EEL_R_CALM + 1, EEL_R_CALM + 2, EEL_R_CALM + 3}},
     /* 13 ... attacking      */ {2, 0, 0, 1, {EEL_R_ATTACK, EEL_R_ATTACK + 1, EEL_R_ATTACK + 2, EEL_R_ATTACK + 3}},
     // 14, 15: frame slots 3..6 are rewritten by the game: calm D or jaws.
-    /* 14 shark right        */ {3, 0, 0, 0, {SHARK_R_A, SHARK_R_B, SHARK_R_C, SHARK_R_JAW1, SHARK_R_JAW2, SHARK_R_JAW1}},
-    /* 15 shark left         */ {3, 0, 0, 0, {SHARK_L_A, SHARK_L_B, SHARK_L_C, SHARK_L_JAW1, SHARK_L_JAW2, SHARK_L_JAW1}},
+    /* 14 shark right        */
+    {3, 0, 0, 0, {SHARK_R_A, SHARK_R_B, SHARK_R_C, SHARK_R_JAW1, SHARK_R_JAW2, SHARK_R_JAW1}},
+    /* 15 shark left         */
+    {3, 0, 0, 0, {SHARK_L_A, SHARK_L_B, SHARK_L_C, SHARK_L_JAW1, SHARK_L_JAW2, SHARK_L_JAW1}},
     /* 16 shark turns to left*/ {4, 0, 0, 0, {SHARK_TURN_R, SHARK_TURN_MID, SHARK_TURN_L}},
     /* 17 shark turns right  */ {4, 0, 0, 0, {SHARK_TURN_L, SHARK_TURN_MID, SHARK_TURN_R}},
     /* 18 swordfish right    */ {2, 0, 0, 0, {SWORD_R, SWORD_R + 1, SWORD_R, SWORD_R + 2}},
@@ -49,11 +52,13 @@ const std::array<SeqDef, SEQ_LISTED> SEQUENCES = {{
     /* 22 whale right        */ {7, 0, 0, 0, {WHALE_R, WHALE_R + 1, WHALE_R_C, WHALE_R + 1}},
     /* 23 whale left         */ {7, 0, 0, 0, {WHALE_L, WHALE_L + 1, WHALE_L + 2, WHALE_L + 1}},
     /* 24 not played         */ {0, 0, 0, 0, {SPARE_FRAME}},
-    /* 25 pearl glint        */ {2, 0, 0, 0, {PEARL, PEARL, PEARL, PEARL, PEARL, PEARL + 1, PEARL + 2, PEARL + 3, PEARL + 2, PEARL + 1}},
+    /* 25 pearl glint        */
+    {2, 0, 0, 0, {PEARL, PEARL, PEARL, PEARL, PEARL, PEARL + 1, PEARL + 2, PEARL + 3, PEARL + 2, PEARL + 1}},
     /* 26 not played         */ {0, 0, 0, 0, {SPARE_FRAME}},
     /* 27 not played         */ {0, 0, 0, 0, {SPARE_FRAME}},
     /* 28 ruby               */ {3, 0, 0, 0, {GEM_RED, GEM_RED, GEM_RED, GEM_RED + 1, GEM_RED + 2, GEM_RED + 1}},
-    /* 29 emerald            */ {3, 0, 2, 0, {GEM_GREEN, GEM_GREEN, GEM_GREEN, GEM_GREEN + 1, GEM_GREEN + 2, GEM_GREEN + 1}},
+    /* 29 emerald            */
+    {3, 0, 2, 0, {GEM_GREEN, GEM_GREEN, GEM_GREEN, GEM_GREEN + 1, GEM_GREEN + 2, GEM_GREEN + 1}},
     /* 30 sapphire           */ {3, 0, 4, 0, {GEM_BLUE, GEM_BLUE, GEM_BLUE, GEM_BLUE + 1, GEM_BLUE + 2, GEM_BLUE + 1}},
     /* 31 oxygen bottle      */ {4, 0, 0, 0, {BOTTLE, BOTTLE + 1, BOTTLE + 2, BOTTLE}},
     /* 32 extra life         */ {4, 0, 0, 0, {LIFE, LIFE + 1, LIFE + 2, LIFE + 1}},
@@ -71,7 +76,8 @@ const std::array<SeqDef, SEQ_LISTED> SEQUENCES = {{
     /* 36 squid              */ {4, 0, 0, 0, {SQUID + 2, SQUID + 1, SQUID, SQUID, SQUID, SQUID + 3}},
     /* 37 not played         */ {0, 0, 0, 0, {SPARE_FRAME}},
     /* 38 octopus            */ {5, 0, 0, 0, {OCTOPUS, OCTOPUS + 1, OCTOPUS + 2, OCTOPUS + 3}},
-    /* 39 oyster             */ {6, 0, 0, 0, {OYSTER, OYSTER, OYSTER, OYSTER, OYSTER + 1, OYSTER + 2, OYSTER + 2, OYSTER + 2, OYSTER + 1}},
+    /* 39 oyster             */
+    {6, 0, 0, 0, {OYSTER, OYSTER, OYSTER, OYSTER, OYSTER + 1, OYSTER + 2, OYSTER + 2, OYSTER + 2, OYSTER + 1}},
 }};
 static_assert(SEQUENCES.size() == SEQ_LISTED, "sequences 0..39 listed, 40 fills the file");
 

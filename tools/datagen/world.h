@@ -19,13 +19,13 @@
 #include <vector>
 
 // ---- geometry of a level: the game's map format (maps.h) -------------------
-constexpr int LEVEL_W = MAP_W;                  // 320
-constexpr int LEVEL_H = MAP_H;                  // 2048
+constexpr int LEVEL_W = MAP_W; // 320
+constexpr int LEVEL_H = MAP_H; // 2048
 constexpr int NUM_LEVELS = NB_LEVELS;
 constexpr int NUM_TILES = NB_TILES;
-constexpr int MAP_FILE_BYTES = MAP_FILE_SIZE;   // 5120
-constexpr int HMAP_ROW_BYTES = HMAP_PITCH;      // 40
-constexpr int HMAP_FILE_BYTES = HMAP_SIZE;      // 81920
+constexpr int MAP_FILE_BYTES = MAP_FILE_SIZE; // 5120
+constexpr int HMAP_ROW_BYTES = HMAP_PITCH;    // 40
+constexpr int HMAP_FILE_BYTES = HMAP_SIZE;    // 81920
 
 // Water gets darker with depth: shade 0 just under the surface, the
 // last shade on the sea bed.  Tiles that show water behind them exist
@@ -45,13 +45,13 @@ constexpr int SHARED_LOOK = 0;
 constexpr int ANIMATED_LOOK = 5;
 
 // ---- the hero against the collision map: the game's rules (player.h, bulles.h)
-constexpr int HERO_H = PLAYER_H;                          // rows y .. y+21
-constexpr int HERO_SIDE_X0 = BODY_LEFT;                   // walls are tested over columns x+6 .. x+18
+constexpr int HERO_H = PLAYER_H;        // rows y .. y+21
+constexpr int HERO_SIDE_X0 = BODY_LEFT; // walls are tested over columns x+6 .. x+18
 constexpr int HERO_SIDE_X1 = BODY_RIGHT_SIDE;
-constexpr int HERO_FOOT_X0 = BODY_LEFT;                   // floors and ceilings over x+6 .. x+17
+constexpr int HERO_FOOT_X0 = BODY_LEFT; // floors and ceilings over x+6 .. x+17
 constexpr int HERO_FOOT_X1 = BODY_LEFT + BODY_FEET_W - 1;
-constexpr int HERO_STEP = STEP_MAX_K + 1;                 // rises up to this many pixels are climbed
-constexpr int TOP_BAND_Y = TOP_BAND;                      // a ridden bubble above this glides him out
+constexpr int HERO_STEP = STEP_MAX_K + 1; // rises up to this many pixels are climbed
+constexpr int TOP_BAND_Y = TOP_BAND;      // a ridden bubble above this glides him out
 // The hidden passage: the hero walking into a one-pixel wall at these
 // heights is carried through the rock to the other one.
 constexpr int PASSAGE_X = SECRET_X;
@@ -60,44 +60,44 @@ constexpr int PASSAGE_HIGH_Y = SECRET_HIGH_Y;
 
 // ---- tile kinds ----------------------------------------------------------
 enum class TileKind : uint8_t {
-    Unused,      // a picture no level uses (plain deep water)
-    Water,       // open water of one shade (variant 0 plain, 1 with drifting specks)
-    WaterBlend,  // open water blending shade n into shade n+1
-    Sky,         // above the surface (variant 0 upper row, 1 lower row)
-    Surface,     // the waves at the top of the level (animated)
-    Caustic,     // sunlit water just under the surface (animated)
-    LightRay,    // shafts of light under the surface (animated)
-    Rock,        // rock, shaped by which of its four sides are open (variant = open-side bits)
-    SlopeUp,     // rock slope rising to the right
-    SlopeDown,   // rock slope rising to the left
-    HalfRock,    // low ledge whose top is HALF_LEDGE_TOP pixels down (variant = open ends)
-    LowRock,     // the same with its top LOW_LEDGE_TOP pixels down
-    Shelf,       // a thin floating slab (variant = open ends)
-    SandTop,     // the sea bed's surface (variant = open ends)
-    Sand,        // buried sand
-    Shell,       // a shell glinting on the sand (animated)
-    Crystal,     // a glowing crystal set in rock (animated)
-    Coral,       // coral in open water (variant = which coral)
-    Seaweed,     // waving seaweed on the sea bed (variant 0 foot, 1 top, 2 short)
-    Kelp,        // swaying kelp, two tiles tall (variant 0 foot, 1 top)
-    Vent,        // a vent puffing bubbles on the sea bed (animated)
-    Stream,      // a stream of small bubbles above a vent (animated)
-    Anemone,     // an anemone on the sea bed (animated)
-    OverhangL,   // rock filling the upper-left half: the underside of an overhang
-    OverhangR,   // rock filling the upper-right half
-    Timber,      // the planked hull of a wreck (solid)
-    Porthole,    // an iron hull plate with a porthole (solid)
-    Beam,        // a thin wooden beam, top at the tile's top
-    Cluster,     // a cluster of glowing crystals standing in open water
+    Unused,     // a picture no level uses (plain deep water)
+    Water,      // open water of one shade (variant 0 plain, 1 with drifting specks)
+    WaterBlend, // open water blending shade n into shade n+1
+    Sky,        // above the surface (variant 0 upper row, 1 lower row)
+    Surface,    // the waves at the top of the level (animated)
+    Caustic,    // sunlit water just under the surface (animated)
+    LightRay,   // shafts of light under the surface (animated)
+    Rock,       // rock, shaped by which of its four sides are open (variant = open-side bits)
+    SlopeUp,    // rock slope rising to the right
+    SlopeDown,  // rock slope rising to the left
+    HalfRock,   // low ledge whose top is HALF_LEDGE_TOP pixels down (variant = open ends)
+    LowRock,    // the same with its top LOW_LEDGE_TOP pixels down
+    Shelf,      // a thin floating slab (variant = open ends)
+    SandTop,    // the sea bed's surface (variant = open ends)
+    Sand,       // buried sand
+    Shell,      // a shell glinting on the sand (animated)
+    Crystal,    // a glowing crystal set in rock (animated)
+    Coral,      // coral in open water (variant = which coral)
+    Seaweed,    // waving seaweed on the sea bed (variant 0 foot, 1 top, 2 short)
+    Kelp,       // swaying kelp, two tiles tall (variant 0 foot, 1 top)
+    Vent,       // a vent puffing bubbles on the sea bed (animated)
+    Stream,     // a stream of small bubbles above a vent (animated)
+    Anemone,    // an anemone on the sea bed (animated)
+    OverhangL,  // rock filling the upper-left half: the underside of an overhang
+    OverhangR,  // rock filling the upper-right half
+    Timber,     // the planked hull of a wreck (solid)
+    Porthole,   // an iron hull plate with a porthole (solid)
+    Beam,       // a thin wooden beam, top at the tile's top
+    Cluster,    // a cluster of glowing crystals standing in open water
 };
 
 // Open-side bits of a rock tile, and open ends of ledges and sand.
 constexpr int OPEN_N = 1, OPEN_E = 2, OPEN_S = 4, OPEN_W = 8;
-constexpr int HALF_LEDGE_TOP = 8;   // top row of a half ledge inside its tile
-constexpr int LOW_LEDGE_TOP = 7;    // ... and of a low ledge
-constexpr int SAND_TOP = 1;         // the sand surface lies one row into its tile
-constexpr int SHELF_DEPTH = 7;      // rows of rock in a shelf
-constexpr int BEAM_DEPTH = 6;       // rows of wood in a beam
+constexpr int HALF_LEDGE_TOP = 8; // top row of a half ledge inside its tile
+constexpr int LOW_LEDGE_TOP = 7;  // ... and of a low ledge
+constexpr int SAND_TOP = 1;       // the sand surface lies one row into its tile
+constexpr int SHELF_DEPTH = 7;    // rows of rock in a shelf
+constexpr int BEAM_DEPTH = 6;     // rows of wood in a beam
 
 // What one picture of the tile set shows.  An animated tile's frames are
 // the same kind and variant at successive phases.
@@ -119,7 +119,7 @@ using TileMask = std::array<uint16_t, TILE_SIZE>;
 struct TileSet {
     std::array<TileDef, NUM_TILES> defs;
     std::array<TileMask, NUM_TILES> masks{};
-    Image picture;   // blocks.bmp, 320x400
+    Image picture; // blocks.bmp, 320x400
 };
 
 struct LevelText;
@@ -147,7 +147,7 @@ struct LevelText {
 struct CompiledLevel {
     int number = 0;
     std::vector<uint16_t> tiles;
-    std::vector<uint8_t> hmap;   // HMAP_FILE_BYTES, as the game reads it
+    std::vector<uint8_t> hmap; // HMAP_FILE_BYTES, as the game reads it
 };
 
 // Reads data/levels/levelN.txt: comment lines start with ';'.  Fails
@@ -160,14 +160,14 @@ std::vector<TileDef> level_pictures(const LevelText& level);
 // Turns the characters into tiles and builds the collision map from the
 // tiles' masks.  The tile set must hold the level's pictures.
 CompiledLevel compile_level(const LevelText& level, const TileSet& tiles);
-std::vector<uint8_t> encode_map(const CompiledLevel& level);   // column-major LE16
+std::vector<uint8_t> encode_map(const CompiledLevel& level); // column-major LE16
 
 bool hmap_solid(const std::vector<uint8_t>& hmap, int x, int y);
 void hmap_set(std::vector<uint8_t>& hmap, int x, int y);
 
 // ---- what lives in a level ----------------------------------------------------
 // The game's own lists, start points and behaviours (world_game.h).
-const char* entity_name(int kind);   // "CRAB", for messages and sheets
+const char* entity_name(int kind); // "CRAB", for messages and sheets
 // Frames each creature and item is run for by the checks and sheets: the
 // longest cycle, the whale's wrap (520 pixels at half a pixel a frame),
 // twice over.

@@ -28,7 +28,7 @@ constexpr int START_DROP = 8;
 // the map (x+6 >= 0, x+18 <= 319).
 constexpr int PX_MIN = -HERO_SIDE_X0, PX_MAX = LEVEL_W - 1 - HERO_SIDE_X1;
 constexpr int PX_COUNT = PX_MAX - PX_MIN + 1;
-constexpr int PY_MAX = LEVEL_H - HERO_H - 1;   // keeps a row under the feet
+constexpr int PY_MAX = LEVEL_H - HERO_H - 1; // keeps a row under the feet
 constexpr int PY_COUNT = PY_MAX + 1;
 // A bubble that reaches the top band carries the hero from this height.
 constexpr int TOP_REACH_Y = TOP_BAND_Y - HERO_H - 1;
@@ -37,41 +37,42 @@ std::string where(int level, int y, int x)
 {
     const int row = std::clamp(y, 0, LEVEL_H - 1) / TILE_SIZE;
     const int col = std::clamp(x, 0, LEVEL_W - 1) / TILE_SIZE;
-    return "level " + std::to_string(level) + ", row " + std::to_string(row) + ", column " +
-           std::to_string(col);
+    return "level " + std::to_string(level) + ", row " + std::to_string(row) + ", column " + std::to_string(col);
 }
 
 // Counts of solid pixels for fast box tests.
 struct Solid {
-    std::vector<int32_t> sum;   // (LEVEL_W+1) x (LEVEL_H+1) prefix sums
+    std::vector<int32_t> sum; // (LEVEL_W+1) x (LEVEL_H+1) prefix sums
     const std::vector<uint8_t>& hmap;
-    explicit Solid(const std::vector<uint8_t>& h) : sum(size_t(LEVEL_W + 1) * (LEVEL_H + 1), 0), hmap(h)
+    explicit Solid(const std::vector<uint8_t>& h)
+        : sum(size_t(LEVEL_W + 1) * (LEVEL_H + 1), 0)
+        , hmap(h)
     {
         for (int y = 0; y < LEVEL_H; y++)
             for (int x = 0; x < LEVEL_W; x++)
-                sum[size_t(y + 1) * (LEVEL_W + 1) + x + 1] = sum[size_t(y) * (LEVEL_W + 1) + x + 1] +
-                                                             sum[size_t(y + 1) * (LEVEL_W + 1) + x] -
-                                                             sum[size_t(y) * (LEVEL_W + 1) + x] +
-                                                             hmap_solid(hmap, x, y);
+                sum[size_t(y + 1) * (LEVEL_W + 1) + x + 1] =
+                    sum[size_t(y) * (LEVEL_W + 1) + x + 1] + sum[size_t(y + 1) * (LEVEL_W + 1) + x] -
+                    sum[size_t(y) * (LEVEL_W + 1) + x] + hmap_solid(hmap, x, y);
     }
     // Solid pixels in columns x0..x1, rows y0..y1 (outside the map counts as rock).
     int box(int x0, int y0, int x1, int y1) const
     {
-        if (x0 < 0 || x1 >= LEVEL_W || y1 >= LEVEL_H) return 1;
-        if (y0 < 0) y0 = 0;
-        if (y1 < y0) return 0;
+        if (x0 < 0 || x1 >= LEVEL_W || y1 >= LEVEL_H)
+            return 1;
+        if (y0 < 0)
+            y0 = 0;
+        if (y1 < y0)
+            return 0;
         auto at = [&](int x, int y) { return sum[size_t(y) * (LEVEL_W + 1) + x]; };
         return at(x1 + 1, y1 + 1) - at(x0, y1 + 1) - at(x1 + 1, y0) + at(x0, y0);
     }
     bool pixel(int x, int y) const
     {
-        if (x < 0 || x >= LEVEL_W || y >= LEVEL_H) return true;
+        if (x < 0 || x >= LEVEL_W || y >= LEVEL_H)
+            return true;
         return y >= 0 && hmap_solid(hmap, x, y);
     }
-    bool fits(int px, int py) const
-    {
-        return box(px + HERO_SIDE_X0, py, px + HERO_SIDE_X1, py + HERO_H - 1) == 0;
-    }
+    bool fits(int px, int py) const { return box(px + HERO_SIDE_X0, py, px + HERO_SIDE_X1, py + HERO_H - 1) == 0; }
     bool stands(int px, int py) const
     {
         return fits(px, py) && box(px + HERO_FOOT_X0, py + HERO_H, px + HERO_FOOT_X1, py + HERO_H) > 0;
@@ -86,7 +87,10 @@ struct Solid {
     }
 };
 
-size_t cell(int px, int py) { return size_t(py) * PX_COUNT + (px - PX_MIN); }
+size_t cell(int px, int py)
+{
+    return size_t(py) * PX_COUNT + (px - PX_MIN);
+}
 
 // Every hero position the hero can get to from the start, with as many
 // bubbles as he likes: the open space joined to the start point.
@@ -102,9 +106,11 @@ std::vector<uint8_t> reachable(const Solid& s, StartPoint start)
         todo.pop_back();
         const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
         for (auto& n : next) {
-            if (n[0] < PX_MIN || n[0] > PX_MAX || n[1] < 0 || n[1] > PY_MAX) continue;
+            if (n[0] < PX_MIN || n[0] > PX_MAX || n[1] < 0 || n[1] > PY_MAX)
+                continue;
             uint8_t& v = seen[cell(n[0], n[1])];
-            if (v || !s.fits(n[0], n[1])) continue;
+            if (v || !s.fits(n[0], n[1]))
+                continue;
             v = 1;
             todo.push_back({int16_t(n[0]), int16_t(n[1])});
         }
@@ -113,7 +119,9 @@ std::vector<uint8_t> reachable(const Solid& s, StartPoint start)
 }
 
 // Pick-up ranges of the items: the hero positions (px, py) that take them.
-struct PickRange { int dx0, dx1, dy0, dy1; };
+struct PickRange {
+    int dx0, dx1, dy0, dy1;
+};
 bool pick_range(int kind, PickRange& r)
 {
     switch (kind) {
@@ -181,18 +189,20 @@ std::vector<std::string> check_level(const CompiledLevel& lv)
     }
     const int bed = s.floor_below(st.x + HERO_FOOT_X0, st.x + HERO_FOOT_X1, st.y + HERO_H);
     if (bed - (st.y + HERO_H) > START_DROP)
-        out.push_back(where(n, st.y + HERO_H, st.x + HERO_FOOT_X0) + ": " + start +
-                      " has no sea bed right under it");
+        out.push_back(where(n, st.y + HERO_H, st.x + HERO_FOOT_X0) + ": " + start + " has no sea bed right under it");
 
     const std::vector<sEntPlace> list = level_entities(n);
-    for (const std::string& f : check_creatures(lv, list)) out.push_back(f);
-    for (const std::string& f : check_shared_sequences(n, list, sprite_set().sequences)) out.push_back(f);
+    for (const std::string& f : check_creatures(lv, list))
+        out.push_back(f);
+    for (const std::string& f : check_shared_sequences(n, list, sprite_set().sequences))
+        out.push_back(f);
 
     const std::vector<uint8_t> seen = reachable(s, st);
     for (const sEntPlace& e : list) {
         const int k = e.kind;
         PickRange r;
-        if (!pick_range(k, r)) continue;
+        if (!pick_range(k, r))
+            continue;
         bool got = false;
         for (int py = std::max(0, e.y + r.dy0); py <= std::min(PY_MAX, e.y + r.dy1) && !got; py++)
             for (int px = std::max(PX_MIN, e.x + r.dx0); px <= std::min(PX_MAX, e.x + r.dx1) && !got; px++)
@@ -212,7 +222,8 @@ std::vector<std::string> check_level(const CompiledLevel& lv)
     // The glide: from wherever the hero's bubble enters the top band he
     // moves in a straight line to the end point; nothing may be in the way.
     for (int sx = PX_MIN; sx <= PX_MAX; sx++) {
-        if (!s.fits(sx, TOP_REACH_Y)) continue;
+        if (!s.fits(sx, TOP_REACH_Y))
+            continue;
         const int dx = GLIDE_X - sx, dy = GLIDE_Y - TOP_REACH_Y;
         const int m = std::max(std::abs(dx), std::abs(dy));
         for (int i = 0; i <= m; i++) {
@@ -248,18 +259,20 @@ std::vector<std::string> check_level(const CompiledLevel& lv)
 int required_ride_height(const CompiledLevel& lv)
 {
     constexpr int UNREACHABLE = 1 << 20;
-    constexpr int RIDE_CAP = 400;      // rides higher than this are not looked for
-    constexpr int FALL_WINDOW = 96;    // how far below a group its moves are followed
+    constexpr int RIDE_CAP = 400;   // rides higher than this are not looked for
+    constexpr int FALL_WINDOW = 96; // how far below a group its moves are followed
     const Solid s(lv.hmap);
     const StartPoint st = start_point(lv.number);
-    if (!s.fits(st.x, st.y)) return UNREACHABLE;
+    if (!s.fits(st.x, st.y))
+        return UNREACHABLE;
 
     // Footholds, grouped by walking (a step of up to HERO_STEP pixels).
     std::vector<int> group(size_t(PX_COUNT) * PY_COUNT, -1);
-    std::vector<int> group_top;   // highest foothold y of each group
+    std::vector<int> group_top; // highest foothold y of each group
     for (int py = 0; py <= PY_MAX; py++)
         for (int px = PX_MIN; px <= PX_MAX; px++) {
-            if (group[cell(px, py)] >= 0 || !s.stands(px, py)) continue;
+            if (group[cell(px, py)] >= 0 || !s.stands(px, py))
+                continue;
             const int g = int(group_top.size());
             group_top.push_back(py);
             std::vector<std::pair<int, int>> todo{{px, py}};
@@ -271,23 +284,26 @@ int required_ride_height(const CompiledLevel& lv)
                 for (int dx : {-1, 1})
                     for (int dy = -HERO_STEP; dy <= HERO_STEP; dy++) {
                         const int nx = x + dx, ny = y + dy;
-                        if (nx < PX_MIN || nx > PX_MAX || ny < 0 || ny > PY_MAX) continue;
-                        if (group[cell(nx, ny)] >= 0 || !s.stands(nx, ny)) continue;
+                        if (nx < PX_MIN || nx > PX_MAX || ny < 0 || ny > PY_MAX)
+                            continue;
+                        if (group[cell(nx, ny)] >= 0 || !s.stands(nx, ny))
+                            continue;
                         group[cell(nx, ny)] = g;
                         todo.push_back({nx, ny});
                     }
             }
         }
     const int groups = int(group_top.size());
-    const int TOP = groups;   // the top band, as one more node
+    const int TOP = groups; // the top band, as one more node
 
     // The start group: where the hero lands from his start point.
     const int land = s.floor_below(st.x + HERO_FOOT_X0, st.x + HERO_FOOT_X1, st.y + HERO_H) - HERO_H;
-    if (land < 0 || land > PY_MAX || group[cell(st.x, land)] < 0) return UNREACHABLE;
+    if (land < 0 || land > PY_MAX || group[cell(st.x, land)] < 0)
+        return UNREACHABLE;
     const int start_group = group[cell(st.x, land)];
 
     // Moves out of each group: a bucket queue on the ride height needed.
-    std::vector<std::vector<std::pair<int, int>>> edges(groups);   // (to, ride)
+    std::vector<std::vector<std::pair<int, int>>> edges(groups); // (to, ride)
     std::vector<int> cost(size_t(PX_COUNT) * PY_COUNT, UNREACHABLE);
     std::vector<size_t> touched;
     for (int g = 0; g < groups; g++) {
@@ -295,7 +311,8 @@ int required_ride_height(const CompiledLevel& lv)
         const int y_lo = std::max(0, base - RIDE_CAP), y_hi = std::min(PY_MAX, base + FALL_WINDOW);
         std::vector<std::vector<std::pair<int, int>>> bucket(RIDE_CAP + 1);
         std::vector<int> best(groups + 1, UNREACHABLE);
-        for (size_t i : touched) cost[i] = UNREACHABLE;
+        for (size_t i : touched)
+            cost[i] = UNREACHABLE;
         touched.clear();
         for (int py = std::max(0, base - HERO_STEP); py <= std::min(PY_MAX, base + FALL_WINDOW); py++)
             for (int px = PX_MIN; px <= PX_MAX; px++)
@@ -307,16 +324,21 @@ int required_ride_height(const CompiledLevel& lv)
         for (int c = 0; c <= RIDE_CAP; c++) {
             for (size_t k = 0; k < bucket[c].size(); k++) {
                 const auto [x, y] = bucket[c][k];
-                if (cost[cell(x, y)] != c) continue;
+                if (cost[cell(x, y)] != c)
+                    continue;
                 const int here = group[cell(x, y)];
-                if (here >= 0 && here != g) best[here] = std::min(best[here], c);
-                if (y <= TOP_REACH_Y) best[TOP] = std::min(best[TOP], c);
+                if (here >= 0 && here != g)
+                    best[here] = std::min(best[here], c);
+                if (y <= TOP_REACH_Y)
+                    best[TOP] = std::min(best[TOP], c);
                 const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
                 for (auto& nb : next) {
                     const int nx = nb[0], ny = nb[1];
-                    if (nx < PX_MIN || nx > PX_MAX || ny < y_lo || ny > y_hi) continue;
+                    if (nx < PX_MIN || nx > PX_MAX || ny < y_lo || ny > y_hi)
+                        continue;
                     const int nc = std::max(c, base - ny);
-                    if (nc > RIDE_CAP || nc >= cost[cell(nx, ny)] || !s.fits(nx, ny)) continue;
+                    if (nc > RIDE_CAP || nc >= cost[cell(nx, ny)] || !s.fits(nx, ny))
+                        continue;
                     cost[cell(nx, ny)] = nc;
                     touched.push_back(cell(nx, ny));
                     bucket[nc].push_back({nx, ny});
@@ -324,7 +346,8 @@ int required_ride_height(const CompiledLevel& lv)
             }
         }
         for (int h = 0; h <= groups; h++)
-            if (best[h] < UNREACHABLE && h != g) edges[g].push_back({h, best[h]});
+            if (best[h] < UNREACHABLE && h != g)
+                edges[g].push_back({h, best[h]});
     }
 
     // Minimax path from the start group to the top.
@@ -334,9 +357,12 @@ int required_ride_height(const CompiledLevel& lv)
     for (;;) {
         int u = -1;
         for (int i = 0; i <= groups; i++)
-            if (!done[i] && need[i] < UNREACHABLE && (u < 0 || need[i] < need[u])) u = i;
-        if (u < 0) break;
-        if (u == TOP) return need[TOP];
+            if (!done[i] && need[i] < UNREACHABLE && (u < 0 || need[i] < need[u]))
+                u = i;
+        if (u < 0)
+            break;
+        if (u == TOP)
+            return need[TOP];
         done[u] = true;
         for (auto [v, w] : edges[u])
             need[v] = std::min(need[v], std::max(need[u], w));

@@ -124,8 +124,8 @@ const std::vector<EntityFrame>& entity_path(const sEntPlace& p, int frames, cons
     return it->second;
 }
 
-std::vector<std::vector<int>> shared_sequence_run(const std::vector<int16_t>& words, int seq, int users,
-                                                  int countdown, int position, int frames)
+std::vector<std::vector<int>> shared_sequence_run(const std::vector<int16_t>& words, int seq, int users, int countdown,
+                                                  int position, int frames)
 {
     load_words(words);
     int16_t* s = pt_seq[seq];

@@ -13,7 +13,9 @@
 #include <vector>
 
 // Where the hero starts a level (whole pixels, top left of his sprite).
-struct StartPoint { int x, y; };
+struct StartPoint {
+    int x, y;
+};
 StartPoint start_point(int level);
 
 // The game's list of a level (1..5), in call order.
@@ -39,5 +41,5 @@ const std::vector<EntityFrame>& entity_path(const sEntPlace& e, int frames, cons
 // given countdown and position, each stepping it once a frame in table
 // order with the game's gere_seq: what each of them shows, frame by frame
 // (-1 until its first step).
-std::vector<std::vector<int>> shared_sequence_run(const std::vector<int16_t>& words, int seq, int users,
-                                                  int countdown, int position, int frames);
+std::vector<std::vector<int>> shared_sequence_run(const std::vector<int16_t>& words, int seq, int users, int countdown,
+                                                  int position, int frames);

@@ -61,8 +61,7 @@ const LegendEntry* legend(char ch)
 
 std::string where(int level, int row, int col)
 {
-    return "level " + std::to_string(level) + ", row " + std::to_string(row) + ", column " +
-           std::to_string(col);
+    return "level " + std::to_string(level) + ", row " + std::to_string(row) + ", column " + std::to_string(col);
 }
 
 // Rows at the top that keep the surface water colour, rows at the bottom
@@ -77,8 +76,10 @@ static_assert(sizeof(SHADE_CURVE) / sizeof(SHADE_CURVE[0]) == NUM_LEVELS, "one c
 
 int shade_of_row(int level, int row)
 {
-    if (row < SHALLOW_ROWS) return 0;
-    if (row >= MAP_ROWS - DEEP_ROWS) return NUM_SHADES - 1;
+    if (row < SHALLOW_ROWS)
+        return 0;
+    if (row >= MAP_ROWS - DEEP_ROWS)
+        return NUM_SHADES - 1;
     const double span = MAP_ROWS - DEEP_ROWS - SHALLOW_ROWS;
     const double f = (row - SHALLOW_ROWS) / span;
     const int s = 1 + int(std::pow(f, SHADE_CURVE[level - 1]) * (NUM_SHADES - 2) + 0.5);
@@ -89,7 +90,7 @@ int shade_of_row(int level, int row)
 // and crystals are drawn over water of one shade, so they would stand in a
 // box there; the change is moved up a few rows to a row that holds only
 // water and solid rock.
-constexpr int BLEND_SEARCH = 4;   // rows a change of shade may move up
+constexpr int BLEND_SEARCH = 4; // rows a change of shade may move up
 
 bool fine_on_blend(char ch)
 {
@@ -98,7 +99,7 @@ bool fine_on_blend(char ch)
 
 struct RowShades {
     int shade[MAP_ROWS];
-    bool blend[MAP_ROWS];   // the row darkens into the next shade
+    bool blend[MAP_ROWS]; // the row darkens into the next shade
 };
 
 RowShades row_shades(const LevelText& lv)
@@ -108,11 +109,13 @@ RowShades row_shades(const LevelText& lv)
         s.shade[r] = shade_of_row(lv.number, r);
     auto plain = [&](int r) {
         for (char ch : lv.rows[r])
-            if (!fine_on_blend(ch)) return false;
+            if (!fine_on_blend(ch))
+                return false;
         return true;
     };
     for (int r = 0; r + 1 < MAP_ROWS; r++) {
-        if (s.shade[r + 1] <= s.shade[r]) continue;
+        if (s.shade[r + 1] <= s.shade[r])
+            continue;
         int pick = r;
         for (int q = r; q >= r - BLEND_SEARCH && q >= SHALLOW_ROWS && s.shade[q] == s.shade[r] && !s.blend[q]; q--)
             if (plain(q)) {
@@ -130,13 +133,18 @@ RowShades row_shades(const LevelText& lv)
 int full_edges(char ch)
 {
     switch (ch) {
-    case '#': case 'x': case '=': case 'P': case 'O': return OPEN_N | OPEN_E | OPEN_S | OPEN_W;
+    case '#':
+    case 'x':
+    case '=':
+    case 'P':
+    case 'O': return OPEN_N | OPEN_E | OPEN_S | OPEN_W;
     case '[': return OPEN_N | OPEN_W;
     case ']': return OPEN_N | OPEN_E;
     case '*': return OPEN_E | OPEN_S | OPEN_W;
     case '/': return OPEN_E | OPEN_S;
     case '\\': return OPEN_W | OPEN_S;
-    case 'h': case 'l': return OPEN_S;
+    case 'h':
+    case 'l': return OPEN_S;
     default: return 0;
     }
 }
@@ -145,8 +153,10 @@ struct Grid {
     const LevelText& lv;
     char at(int r, int c) const
     {
-        if (c < 0 || c >= MAP_COLS || r >= MAP_ROWS) return '#';   // the world ends in rock
-        if (r < 0) return '-';
+        if (c < 0 || c >= MAP_COLS || r >= MAP_ROWS)
+            return '#'; // the world ends in rock
+        if (r < 0)
+            return '-';
         return lv.rows[r][c];
     }
     // Whether the neighbour in direction dir (OPEN_N...) shows us a full edge.
@@ -177,7 +187,8 @@ TileDef picture(int level, TileKind kind, int variant, int shade, int phase = 0)
     TileDef d{kind, uint8_t(variant), uint8_t(shade), uint8_t(phase), uint8_t(level)};
     const bool shared = kind == TileKind::Sky || kind == TileKind::Surface || kind == TileKind::Caustic ||
                         kind == TileKind::LightRay || (kind == TileKind::Water && shade == 0);
-    if (shared) d.look = SHARED_LOOK;
+    if (shared)
+        d.look = SHARED_LOOK;
     return d;
 }
 
@@ -238,7 +249,8 @@ TileDef choose_tile(const LevelText& lv, const RowShades& shades, int r, int c)
     case '#': {
         int open = 0;
         for (int dir : {OPEN_N, OPEN_E, OPEN_S, OPEN_W})
-            if (!g.closed(r, c, dir)) open |= dir;
+            if (!g.closed(r, c, dir))
+                open |= dir;
         return picture(n, TileKind::Rock, open, shade);
     }
     case '/': return picture(n, TileKind::SlopeUp, 0, shade);
@@ -304,20 +316,19 @@ LevelText parse_level(const std::string& text, int number, const std::string& na
             line.pop_back();
         if (!line.empty() && line[0] == ';')
             continue;
-        const std::string loc = name + " line " + std::to_string(line_no) + " (level " +
-                                std::to_string(number) + ", row " + std::to_string(lv.rows.size()) + ")";
+        const std::string loc = name + " line " + std::to_string(line_no) + " (level " + std::to_string(number) +
+                                ", row " + std::to_string(lv.rows.size()) + ")";
         if (int(line.size()) != MAP_COLS)
             datagen_fail(loc + ": " + std::to_string(line.size()) + " characters, a row has " +
                          std::to_string(MAP_COLS));
         for (int c = 0; c < MAP_COLS; c++)
             if (!legend(line[c]))
-                datagen_fail(loc + ", column " + std::to_string(c) + ": unknown character '" +
-                             std::string(1, line[c]) + "'");
+                datagen_fail(loc + ", column " + std::to_string(c) + ": unknown character '" + std::string(1, line[c]) +
+                             "'");
         lv.rows.push_back(line);
     }
     if (int(lv.rows.size()) != MAP_ROWS)
-        datagen_fail(name + ": " + std::to_string(lv.rows.size()) + " rows, a level has " +
-                     std::to_string(MAP_ROWS));
+        datagen_fail(name + ": " + std::to_string(lv.rows.size()) + " rows, a level has " + std::to_string(MAP_ROWS));
     return lv;
 }
 

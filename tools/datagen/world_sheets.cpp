@@ -9,7 +9,10 @@ namespace {
 
 // ---- a tiny 3x5 font for labels ----------------------------------------------
 // A row: the character and its five rows of three pixels (bit 2 = left).
-struct Glyph { char ch; uint8_t rows[5]; };
+struct Glyph {
+    char ch;
+    uint8_t rows[5];
+};
 constexpr Glyph GLYPHS[] = {
     {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}}, {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}},
     {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}}, {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 2, 2}},
@@ -30,7 +33,8 @@ void text(Image& img, int x, int y, const std::string& s, uint32_t colour)
 {
     for (char ch : s) {
         for (const Glyph& g : GLYPHS) {
-            if (g.ch != ch) continue;
+            if (g.ch != ch)
+                continue;
             for (int r = 0; r < GLYPH_H; r++)
                 for (int c = 0; c < 3; c++)
                     if ((g.rows[r] >> (2 - c)) & 1) {
@@ -55,7 +59,9 @@ void draw_tile_at(Image& dst, const TileSet& ts, int tile, int x, int y, int zoo
 
 // The box around a sprite's opaque pixels, relative to its top left;
 // empty (x1 < x0) for a blank sprite.
-struct ArtBox { int x0, y0, x1, y1; };
+struct ArtBox {
+    int x0, y0, x1, y1;
+};
 ArtBox art_box(const Image& img)
 {
     ArtBox b{img.w, img.h, -1, -1};
@@ -75,7 +81,8 @@ const ArtBox& sprite_box(int spr)
 {
     static const std::vector<ArtBox> boxes = [] {
         std::vector<ArtBox> b;
-        for (const Image& img : sprite_set().sprites) b.push_back(art_box(img));
+        for (const Image& img : sprite_set().sprites)
+            b.push_back(art_box(img));
         return b;
     }();
     return boxes[size_t(spr)];
@@ -94,7 +101,8 @@ const EntityFrame* shown_frame(const std::vector<EntityFrame>& path)
 {
     for (size_t f = NB_ANIM_PERLES; f < path.size(); f++) {
         const Image* img = sprite_image(path[f].spr);
-        if (img && path[f].x >= -img->w / 2 && path[f].x + img->w / 2 <= LEVEL_W) return &path[f];
+        if (img && path[f].x >= -img->w / 2 && path[f].x + img->w / 2 <= LEVEL_W)
+            return &path[f];
     }
     return nullptr;
 }
@@ -103,7 +111,8 @@ void dotted_frame(Image& img, int x0, int y0, int x1, int y1, uint32_t colour)
 {
     constexpr int DOT_STEP = 3;
     auto dot = [&](int x, int y) {
-        if (x >= 0 && x < img.w && y >= 0 && y < img.h) img.at(x, y) = colour;
+        if (x >= 0 && x < img.w && y >= 0 && y < img.h)
+            img.at(x, y) = colour;
     };
     for (int x = x0; x <= x1; x += DOT_STEP) {
         dot(x, y0);
@@ -148,9 +157,11 @@ Image level_image(const CompiledLevel& lv, const TileSet& ts)
         const std::vector<EntityFrame>& path = entity_path(e, PATH_FRAMES, sprite_set().sequences);
         int x0 = LEVEL_W, y0 = LEVEL_H, x1 = -1, y1 = -1;
         for (const EntityFrame& f : path) {
-            if (!sprite_image(f.spr)) continue;
+            if (!sprite_image(f.spr))
+                continue;
             const ArtBox& b = sprite_box(f.spr);
-            if (b.x1 < b.x0) continue;
+            if (b.x1 < b.x0)
+                continue;
             x0 = std::min(x0, f.x + b.x0);
             y0 = std::min(y0, f.y + b.y0);
             x1 = std::max(x1, f.x + b.x1);
@@ -166,7 +177,7 @@ Image level_image(const CompiledLevel& lv, const TileSet& ts)
     }
     // The hero at his start point, standing.
     const StartPoint st = start_point(lv.number);
-    if (pt_seq[SEQ_PLAYER_STAND])   // loaded by the runs above
+    if (pt_seq[SEQ_PLAYER_STAND]) // loaded by the runs above
         if (const Image* hero = sprite_image(pt_seq[SEQ_PLAYER_STAND][SEQ_HEADER_WORDS]))
             blit(img, *hero, st.x, st.y);
     return img;
@@ -181,7 +192,8 @@ Image halved(const Image& src)
             uint32_t sum[3] = {0, 0, 0};
             for (int k = 0; k < 4; k++) {
                 const uint32_t c = src.at(2 * x + k % 2, 2 * y + k / 2);
-                for (int ch = 0; ch < 3; ch++) sum[ch] += (c >> (16 - 8 * ch)) & 0xFF;
+                for (int ch = 0; ch < 3; ch++)
+                    sum[ch] += (c >> (16 - 8 * ch)) & 0xFF;
             }
             out.at(x, y) = ((sum[0] / 4) << 16) | ((sum[1] / 4) << 8) | (sum[2] / 4);
         }

@@ -20,33 +20,44 @@ constexpr double PI = 3.14159265358979323846;
 
 // ---- colours ------------------------------------------------------------------
 
-struct Rgb { double r, g, b; };
+struct Rgb {
+    double r, g, b;
+};
 
-Rgb rgb(uint32_t c) { return {double((c >> 16) & 0xFF), double((c >> 8) & 0xFF), double(c & 0xFF)}; }
+Rgb rgb(uint32_t c)
+{
+    return {double((c >> 16) & 0xFF), double((c >> 8) & 0xFF), double(c & 0xFF)};
+}
 uint32_t pack(Rgb c)
 {
     auto clamp8 = [](double v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : std::lround(v)); };
     return key_safe((clamp8(c.r) << 16) | (clamp8(c.g) << 8) | clamp8(c.b));
 }
-Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-Rgb scale(Rgb a, double k) { return {a.r * k, a.g * k, a.b * k}; }
+Rgb mix(Rgb a, Rgb b, double t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+Rgb scale(Rgb a, double k)
+{
+    return {a.r * k, a.g * k, a.b * k};
+}
 
 // The rock the levels are cut from: each look's own texture.
 enum class Material : uint8_t {
-    Limestone,   // pale, pitted reef rock
-    Boulders,    // rounded stones packed together
-    Strata,      // banded sandstone, the canyon's walls
-    Slate,       // slanted grey plates, silted
-    Basalt,      // black columns split by joints
+    Limestone, // pale, pitted reef rock
+    Boulders,  // rounded stones packed together
+    Strata,    // banded sandstone, the canyon's walls
+    Slate,     // slanted grey plates, silted
+    Basalt,    // black columns split by joints
 };
 
 // One level's look: its water from just under the sunlit band down to the
 // sea bed, its rock and what grows or settles on the rock's lit top, its
 // sand, and the specks drifting in its water.
 struct Look {
-    uint32_t water[NUM_SHADES - 1];   // shades 1 .. NUM_SHADES-1
+    uint32_t water[NUM_SHADES - 1]; // shades 1 .. NUM_SHADES-1
     uint32_t rock, rock_dark, rock_light;
-    uint32_t lit, lit_other;          // the lit top: mostly `lit` where lit_share is high
+    uint32_t lit, lit_other; // the lit top: mostly `lit` where lit_share is high
     double lit_share;
     uint32_t sand, sand_dark, sand_light;
     uint32_t speck;
@@ -55,6 +66,7 @@ struct Look {
 
 // Shade 0, the sunlit water under the waves, is the same sea everywhere.
 constexpr uint32_t SUNLIT_WATER = 0x4AB6D2;
+// clang-format off
 constexpr Look LOOKS[NUM_LOOKS] = {
     // 0: shared (only shade 0 is used; the rest is never drawn)
     {{0x3A9EC2, 0x236E98, 0x1A5882}, 0x7A6A5C, 0x3E342E, 0xA89684, 0x5E8C3A, 0xA89684, 0.5,
@@ -77,12 +89,25 @@ constexpr Look LOOKS[NUM_LOOKS] = {
     {{0x34508E, 0x172150, 0x0C1232}, 0x4C4462, 0x1A1626, 0x7E70A0, 0x52D8CC, 0x8878B4, 0.3,
      0x6C6280, 0x463E56, 0x8E84A4, 0x84FFF0, Material::Basalt},
 };
+// clang-format on
 
-const Look& look_of(int look) { return LOOKS[look]; }
-Rgb water(int look, int shade) { return rgb(shade == 0 ? SUNLIT_WATER : look_of(look).water[shade - 1]); }
+const Look& look_of(int look)
+{
+    return LOOKS[look];
+}
+Rgb water(int look, int shade)
+{
+    return rgb(shade == 0 ? SUNLIT_WATER : look_of(look).water[shade - 1]);
+}
 // Far things take on the colour of the water around them.
-Rgb fog(Rgb c, int look, int shade) { return mix(c, water(look, shade), 0.05 + 0.11 * shade); }
-Rgb fog(Rgb c, const TileDef& d) { return fog(c, d.look, d.shade); }
+Rgb fog(Rgb c, int look, int shade)
+{
+    return mix(c, water(look, shade), 0.05 + 0.11 * shade);
+}
+Rgb fog(Rgb c, const TileDef& d)
+{
+    return fog(c, d.look, d.shade);
+}
 
 const Rgb SKY_TOP = rgb(0xCDEBF7), SKY_LOW = rgb(0xA6D8F0);
 const Rgb MOSS = rgb(0x5E8C3A);
@@ -143,19 +168,23 @@ static_assert(sizeof(ANIMATED_TILES) / sizeof(ANIMATED_TILES[0]) == NUM_ANIMATED
 using Pixels = std::array<uint32_t, TILE_SIZE * TILE_SIZE>;
 
 // Shape of the solid part of a tile (rounded where a side is open).
-void rounded_box(cairo_t* cr, double x0, double y0, double x1, double y1,
-                 double r_tl, double r_tr, double r_br, double r_bl)
+void rounded_box(cairo_t* cr, double x0, double y0, double x1, double y1, double r_tl, double r_tr, double r_br,
+                 double r_bl)
 {
     cairo_new_path(cr);
     cairo_move_to(cr, x0 + r_tl, y0);
     cairo_line_to(cr, x1 - r_tr, y0);
-    if (r_tr > 0) cairo_arc(cr, x1 - r_tr, y0 + r_tr, r_tr, -PI / 2, 0);
+    if (r_tr > 0)
+        cairo_arc(cr, x1 - r_tr, y0 + r_tr, r_tr, -PI / 2, 0);
     cairo_line_to(cr, x1, y1 - r_br);
-    if (r_br > 0) cairo_arc(cr, x1 - r_br, y1 - r_br, r_br, 0, PI / 2);
+    if (r_br > 0)
+        cairo_arc(cr, x1 - r_br, y1 - r_br, r_br, 0, PI / 2);
     cairo_line_to(cr, x0 + r_bl, y1);
-    if (r_bl > 0) cairo_arc(cr, x0 + r_bl, y1 - r_bl, r_bl, PI / 2, PI);
+    if (r_bl > 0)
+        cairo_arc(cr, x0 + r_bl, y1 - r_bl, r_bl, PI / 2, PI);
     cairo_line_to(cr, x0, y0 + r_tl);
-    if (r_tl > 0) cairo_arc(cr, x0 + r_tl, y0 + r_tl, r_tl, PI, 3 * PI / 2);
+    if (r_tl > 0)
+        cairo_arc(cr, x0 + r_tl, y0 + r_tl, r_tl, PI, 3 * PI / 2);
     cairo_close_path(cr);
 }
 
@@ -168,18 +197,16 @@ int open_sides(const TileDef& d)
     case TileKind::SlopeDown: return OPEN_N | OPEN_E;
     case TileKind::HalfRock:
     case TileKind::LowRock:
-    case TileKind::SandTop:
-        return OPEN_N | ((d.variant & 1) ? OPEN_W : 0) | ((d.variant & 2) ? OPEN_E : 0);
+    case TileKind::SandTop: return OPEN_N | ((d.variant & 1) ? OPEN_W : 0) | ((d.variant & 2) ? OPEN_E : 0);
     case TileKind::Shell: return OPEN_N;
     case TileKind::OverhangL: return OPEN_E | OPEN_S;
     case TileKind::OverhangR: return OPEN_W | OPEN_S;
-    case TileKind::Shelf:
-        return OPEN_N | OPEN_S | ((d.variant & 1) ? OPEN_W : 0) | ((d.variant & 2) ? OPEN_E : 0);
+    case TileKind::Shelf: return OPEN_N | OPEN_S | ((d.variant & 1) ? OPEN_W : 0) | ((d.variant & 2) ? OPEN_E : 0);
     default: return 0;
     }
 }
 
-constexpr double CORNER = 5.0;   // radius of a rock corner between two open sides
+constexpr double CORNER = 5.0; // radius of a rock corner between two open sides
 
 // Traces the solid shape of a tile; returns false for tiles with none.
 bool trace_solid(cairo_t* cr, const TileDef& d)
@@ -189,15 +216,13 @@ bool trace_solid(cairo_t* cr, const TileDef& d)
     auto corner = [&](int a, int b) { return ((open & a) && (open & b)) ? CORNER : 0.0; };
     switch (d.kind) {
     case TileKind::Rock:
-        rounded_box(cr, 0, 0, s, s, corner(OPEN_N, OPEN_W), corner(OPEN_N, OPEN_E),
-                    corner(OPEN_S, OPEN_E), corner(OPEN_S, OPEN_W));
+        rounded_box(cr, 0, 0, s, s, corner(OPEN_N, OPEN_W), corner(OPEN_N, OPEN_E), corner(OPEN_S, OPEN_E),
+                    corner(OPEN_S, OPEN_W));
         return true;
     case TileKind::Crystal:
     case TileKind::Sand:
     case TileKind::Timber:
-    case TileKind::Porthole:
-        rounded_box(cr, 0, 0, s, s, 0, 0, 0, 0);
-        return true;
+    case TileKind::Porthole: rounded_box(cr, 0, 0, s, s, 0, 0, 0, 0); return true;
     case TileKind::OverhangL:
         cairo_new_path(cr);
         cairo_move_to(cr, 0, 0);
@@ -212,9 +237,7 @@ bool trace_solid(cairo_t* cr, const TileDef& d)
         cairo_line_to(cr, s, s);
         cairo_close_path(cr);
         return true;
-    case TileKind::Beam:
-        rounded_box(cr, 0, 0, s, BEAM_DEPTH, 0, 0, 0, 0);
-        return true;
+    case TileKind::Beam: rounded_box(cr, 0, 0, s, BEAM_DEPTH, 0, 0, 0, 0); return true;
     case TileKind::SlopeUp:
         cairo_new_path(cr);
         cairo_move_to(cr, 0, s);
@@ -240,11 +263,10 @@ bool trace_solid(cairo_t* cr, const TileDef& d)
         rounded_box(cr, 0, SAND_TOP, s, s, (open & OPEN_W) ? 4 : 0, (open & OPEN_E) ? 4 : 0, 0, 0);
         return true;
     case TileKind::Shelf:
-        rounded_box(cr, 0, 0, s, SHELF_DEPTH, (open & OPEN_W) ? 2 : 0, (open & OPEN_E) ? 2 : 0,
-                    (open & OPEN_E) ? 4 : 0, (open & OPEN_W) ? 4 : 0);
+        rounded_box(cr, 0, 0, s, SHELF_DEPTH, (open & OPEN_W) ? 2 : 0, (open & OPEN_E) ? 2 : 0, (open & OPEN_E) ? 4 : 0,
+                    (open & OPEN_W) ? 4 : 0);
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -284,8 +306,12 @@ double stone_shade(int x, int y, bool& border)
         dx = std::fmin(dx, TILE_SIZE - dx);
         dy = std::fmin(dy, TILE_SIZE - dy);
         const double dist = std::sqrt(dx * dx + dy * dy);
-        if (dist < best) { second = best; best = dist; which = i; }
-        else if (dist < second) second = dist;
+        if (dist < best) {
+            second = best;
+            best = dist;
+            which = i;
+        } else if (dist < second)
+            second = dist;
     }
     border = second - best < 1.1;
     return 0.82 + 0.09 * (which % 3) + 0.10 * noise(x, y, 7);
@@ -305,14 +331,16 @@ double rock_texture(Material m, int x, int y, bool& crack)
         for (const auto& p : PITS) {
             const double dx = x + 0.5 - p[0], dy = y + 0.5 - p[1];
             const double d = std::sqrt(dx * dx + dy * dy);
-            if (d < p[2]) crack = true;
-            else if (d < p[2] + 1.0 && dy > 0) k += 0.12;
+            if (d < p[2])
+                crack = true;
+            else if (d < p[2] + 1.0 && dy > 0)
+                k += 0.12;
         }
-        if (noise(x, y, 41) > 0.93) crack = true;
+        if (noise(x, y, 41) > 0.93)
+            crack = true;
         return k;
     }
-    case Material::Boulders:
-        return stone_shade(x, y, crack);
+    case Material::Boulders: return stone_shade(x, y, crack);
     case Material::Strata: {
         // Bands four pixels tall that wave gently across the tile, each of
         // its own tone, split by a darker bedding line.
@@ -335,7 +363,8 @@ double rock_texture(Material m, int x, int y, bool& crack)
         const int col = x / 8, in = x % 8;
         crack = in == 0 || y == (col ? 4 : 11);
         double k = col ? 0.78 : 0.90;
-        if (in == 1) k += 0.25;
+        if (in == 1)
+            k += 0.25;
         return k + 0.08 * noise(x, y, 46);
     }
     }
@@ -353,10 +382,14 @@ void paint_solid(Pixels& px, const TileDef& d, const TileMask& m)
     const int open = open_sides(d);
     const bool sandy = d.kind == TileKind::SandTop || d.kind == TileKind::Sand || d.kind == TileKind::Shell;
     auto solid = [&](int x, int y) {
-        if (x < 0) return !(open & OPEN_W);
-        if (x >= TILE_SIZE) return !(open & OPEN_E);
-        if (y < 0) return !(open & OPEN_N);
-        if (y >= TILE_SIZE) return !(open & OPEN_S);
+        if (x < 0)
+            return !(open & OPEN_W);
+        if (x >= TILE_SIZE)
+            return !(open & OPEN_E);
+        if (y < 0)
+            return !(open & OPEN_N);
+        if (y >= TILE_SIZE)
+            return !(open & OPEN_S);
         return mask_solid(m, x, y);
     };
     for (int y = 0; y < TILE_SIZE; y++)
@@ -367,8 +400,10 @@ void paint_solid(Pixels& px, const TileDef& d, const TileMask& m)
             if (sandy) {
                 const double ripple = std::sin((x * 0.7 + y * 1.9) + 2.0 * std::sin(x * 0.4));
                 c = mix(sand, sand_dark, 0.25 + 0.25 * ripple * (ripple > 0.6));
-                if (noise(x, y, 3) > 0.86) c = mix(c, sand_dark, 0.6);
-                if (noise(x, y, 4) > 0.93) c = mix(c, sand_light, 0.8);
+                if (noise(x, y, 3) > 0.86)
+                    c = mix(c, sand_dark, 0.6);
+                if (noise(x, y, 4) > 0.93)
+                    c = mix(c, sand_light, 0.8);
             } else {
                 bool crack = false;
                 const double k = rock_texture(lk.material, x, y, crack);
@@ -376,13 +411,14 @@ void paint_solid(Pixels& px, const TileDef& d, const TileMask& m)
             }
             // Distance to open water above and below, for rims and shadows.
             int up = 0;
-            while (up < 3 && solid(x, y - up - 1)) up++;
+            while (up < 3 && solid(x, y - up - 1))
+                up++;
             int down = 0;
-            while (down < 3 && solid(x, y + down + 1)) down++;
+            while (down < 3 && solid(x, y + down + 1))
+                down++;
             const bool edge = !solid(x - 1, y) || !solid(x + 1, y) || !solid(x, y - 1) || !solid(x, y + 1);
             if (up < 3) {
-                const Rgb lit = sandy ? sand_light
-                                      : (noise(x, y, 11) < lk.lit_share ? rgb(lk.lit) : rgb(lk.lit_other));
+                const Rgb lit = sandy ? sand_light : (noise(x, y, 11) < lk.lit_share ? rgb(lk.lit) : rgb(lk.lit_other));
                 c = mix(c, lit, up == 0 ? 0.85 : up == 1 ? 0.55 : 0.25);
             } else if (down < 2) {
                 c = mix(c, rock_dark, down == 0 ? 0.7 : 0.4);
@@ -401,8 +437,7 @@ void fill_water(Pixels& px, const TileDef& d)
 }
 
 // Runs a cairo drawing over the current pixels.
-template <class F>
-void with_cairo(Pixels& px, int w, F draw)
+template <class F> void with_cairo(Pixels& px, int w, F draw)
 {
     (void)w;
     Image img(TILE_SIZE, TILE_SIZE);
@@ -419,8 +454,7 @@ void with_cairo(Pixels& px, int w, F draw)
 
 // Draws a two-tile-tall thing into a 16x32 picture and keeps the half
 // that the variant asks for (0 the lower, 1 the upper).
-template <class F>
-void tall_half(Pixels& px, const TileDef& d, int half, F draw)
+template <class F> void tall_half(Pixels& px, const TileDef& d, int half, F draw)
 {
     Image img(TILE_SIZE, 2 * TILE_SIZE, pack(water(d.look, d.shade)));
     cairo_surface_t* s = cairo_from_image(img);
@@ -515,8 +549,10 @@ void rising_bubbles(cairo_t* cr, int phase, double bottom_limit)
     const double xs[NUM] = {7.0, 9.5, 6.5}, ys[NUM] = {3.0, 8.5, 14.0}, rs[NUM] = {1.6, 1.1, 1.3};
     for (int i = 0; i < NUM; i++) {
         double y = ys[i] - phase * TILE_SIZE / 3.0;
-        while (y < 0) y += TILE_SIZE;
-        if (y > bottom_limit) continue;
+        while (y < 0)
+            y += TILE_SIZE;
+        if (y > bottom_limit)
+            continue;
         const double x = xs[i] + std::sin(y * 0.6) * 1.2;
         cairo_set_source_rgba(cr, 0.85, 0.95, 1.0, 0.95);
         cairo_set_line_width(cr, 1.0);
@@ -592,8 +628,8 @@ void draw_coral(Pixels& px, const TileDef& d)
             // Branching coral.
             set_rgb(cr, fog(rgb(0xF07838), d));
             cairo_set_line_width(cr, 2.2);
-            const double b[][4] = {{8, 16, 8, 9},  {8, 11, 4, 6}, {8, 10, 12, 4}, {4, 6, 3, 2},
-                                   {4, 7, 7, 2},   {12, 5, 14, 1}, {10, 7, 9, 2}};
+            const double b[][4] = {{8, 16, 8, 9}, {8, 11, 4, 6},  {8, 10, 12, 4}, {4, 6, 3, 2},
+                                   {4, 7, 7, 2},  {12, 5, 14, 1}, {10, 7, 9, 2}};
             for (auto& s : b) {
                 cairo_move_to(cr, s[0], s[1]);
                 cairo_line_to(cr, s[2], s[3]);
@@ -650,8 +686,8 @@ void draw_surface(Pixels& px, const TileDef& d)
     for (int y = 0; y < TILE_SIZE; y++)
         for (int x = 0; x < TILE_SIZE; x++) {
             const double wx = d.variant * TILE_SIZE + x;
-            const double wave = WAVE_Y + 1.6 * std::sin(2 * PI * wx / 64 + PI * d.phase)
-                                + 0.8 * std::sin(2 * PI * wx / 21.333 - PI * d.phase);
+            const double wave = WAVE_Y + 1.6 * std::sin(2 * PI * wx / 64 + PI * d.phase) +
+                                0.8 * std::sin(2 * PI * wx / 21.333 - PI * d.phase);
             Rgb c;
             if (y < wave)
                 c = SKY_LOW;
@@ -700,7 +736,8 @@ void draw_water(Pixels& px, const TileDef& d)
     if (d.kind == TileKind::WaterBlend) {
         for (int y = 0; y < TILE_SIZE; y++)
             for (int x = 0; x < TILE_SIZE; x++)
-                px[y * TILE_SIZE + x] = pack(mix(water(d.look, d.shade), water(d.look, d.shade + 1), (y + 0.5) / TILE_SIZE));
+                px[y * TILE_SIZE + x] =
+                    pack(mix(water(d.look, d.shade), water(d.look, d.shade + 1), (y + 0.5) / TILE_SIZE));
     } else if (d.variant == 1) {
         // Drifting specks of sea snow.
         const int specks[][2] = {{3, 4}, {12, 2}, {9, 11}};
@@ -783,7 +820,7 @@ void draw_sky(Pixels& px, const TileDef& d)
 
 const Rgb WOOD = rgb(0x8A6038), WOOD_DARK = rgb(0x3C2818), WOOD_LIGHT = rgb(0xB88A58);
 const Rgb IRON = rgb(0x5C6670), RUST = rgb(0x9A5430), BRASS = rgb(0xC8A040);
-constexpr int PLANK_H = 4;   // a hull plank is this many pixels tall
+constexpr int PLANK_H = 4; // a hull plank is this many pixels tall
 
 // Sodden planks laid lengthways: each plank its own tone, grain running
 // along it, a thin dark seam under it, and now and then a butt joint with
@@ -797,13 +834,18 @@ void draw_timber(Pixels& px, const TileDef& d)
             const double tone = 0.82 + 0.3 * noise(plank, 0, 23);
             const double grain = noise(x / 5, y, 24) * 0.5 + 0.5 * std::sin(x * 0.35 + y * 2.1 + plank);
             Rgb c = scale(mix(WOOD, WOOD_LIGHT, 0.25 * grain), tone);
-            if (in == PLANK_H - 1) c = mix(c, WOOD_DARK, 0.55);        // seam
-            else if (in == 0) c = mix(c, WOOD_LIGHT, 0.2);             // lit edge
+            if (in == PLANK_H - 1)
+                c = mix(c, WOOD_DARK, 0.55); // seam
+            else if (in == 0)
+                c = mix(c, WOOD_LIGHT, 0.2); // lit edge
             const bool butt = plank == 1 || plank == PLANKS - 1;
             const int butt_x = plank == 1 ? 5 : 12;
-            if (butt && x == butt_x && in != PLANK_H - 1) c = mix(c, WOOD_DARK, 0.5);
-            if (butt && (x == butt_x - 1 || x == butt_x + 1) && in == 1) c = mix(c, rgb(0x30302C), 0.6);
-            if (noise(x, y, 22) > 0.95) c = mix(c, MOSS, 0.5);           // weed growing on it
+            if (butt && x == butt_x && in != PLANK_H - 1)
+                c = mix(c, WOOD_DARK, 0.5);
+            if (butt && (x == butt_x - 1 || x == butt_x + 1) && in == 1)
+                c = mix(c, rgb(0x30302C), 0.6);
+            if (noise(x, y, 22) > 0.95)
+                c = mix(c, MOSS, 0.5); // weed growing on it
             px[y * TILE_SIZE + x] = pack(fog(c, d));
         }
 }
@@ -816,9 +858,12 @@ void draw_porthole(Pixels& px, const TileDef& d)
         for (int x = 0; x < TILE_SIZE; x++) {
             Rgb c = scale(IRON, 0.92 + 0.1 * noise(x, y, 31));
             const double streak = noise(x, 0, 32);
-            if (streak > 0.7 && y > 8 * noise(x, 1, 33)) c = mix(c, RUST, 0.45 * (streak - 0.7) / 0.3 + 0.2);
-            if (x == 0 || y == 0) c = mix(c, rgb(0x8C96A0), 0.5);
-            if (x == TILE_SIZE - 1 || y == TILE_SIZE - 1) c = mix(c, rgb(0x20262C), 0.6);
+            if (streak > 0.7 && y > 8 * noise(x, 1, 33))
+                c = mix(c, RUST, 0.45 * (streak - 0.7) / 0.3 + 0.2);
+            if (x == 0 || y == 0)
+                c = mix(c, rgb(0x8C96A0), 0.5);
+            if (x == TILE_SIZE - 1 || y == TILE_SIZE - 1)
+                c = mix(c, rgb(0x20262C), 0.6);
             px[y * TILE_SIZE + x] = pack(fog(c, d));
         }
     with_cairo(px, TILE_SIZE, [&](cairo_t* cr) {
@@ -850,14 +895,20 @@ void draw_beam(Pixels& px, const TileDef& d, const TileMask& m)
 {
     for (int y = 0; y < TILE_SIZE; y++)
         for (int x = 0; x < TILE_SIZE; x++) {
-            if (!mask_solid(m, x, y)) continue;
+            if (!mask_solid(m, x, y))
+                continue;
             const double grain = 0.5 + 0.5 * std::sin(x * 0.8 + 2.0 * std::sin(y * 1.3));
             Rgb c = mix(WOOD, WOOD_LIGHT, 0.3 * grain);
-            if (y == 0) c = mix(c, WOOD_LIGHT, 0.7);
-            else if (y == BEAM_DEPTH - 1) c = mix(c, WOOD_DARK, 0.8);
-            else if (y == BEAM_DEPTH - 2) c = mix(c, WOOD_DARK, 0.35);
-            if (x == 4 && y > 0 && y < BEAM_DEPTH - 1) c = mix(c, WOOD_DARK, 0.5);   // a joint
-            if (x == 11 && y == 2) c = rgb(0x30302C);                               // a bolt
+            if (y == 0)
+                c = mix(c, WOOD_LIGHT, 0.7);
+            else if (y == BEAM_DEPTH - 1)
+                c = mix(c, WOOD_DARK, 0.8);
+            else if (y == BEAM_DEPTH - 2)
+                c = mix(c, WOOD_DARK, 0.35);
+            if (x == 4 && y > 0 && y < BEAM_DEPTH - 1)
+                c = mix(c, WOOD_DARK, 0.5); // a joint
+            if (x == 11 && y == 2)
+                c = rgb(0x30302C); // a bolt
             px[y * TILE_SIZE + x] = pack(fog(c, d));
         }
 }
@@ -874,8 +925,11 @@ void draw_cluster(Pixels& px, const TileDef& d)
         cairo_paint(cr);
         cairo_pattern_destroy(halo);
         // Each shard: foot x, tip x, tip y, half width, and whether violet.
-        const double shards[][5] = {{4, 2.5, 6, 1.8, 1}, {8, 8.5, 1, 2.4, 0}, {11.5, 13.5, 5, 1.9, 0},
-                                    {6.5, 5.5, 9, 1.5, 0}, {10, 10.5, 9, 1.4, 1}};
+        const double shards[][5] = {{4, 2.5, 6, 1.8, 1},
+                                    {8, 8.5, 1, 2.4, 0},
+                                    {11.5, 13.5, 5, 1.9, 0},
+                                    {6.5, 5.5, 9, 1.5, 0},
+                                    {10, 10.5, 9, 1.4, 1}};
         for (auto& sh : shards) {
             const double r = sh[4] ? 0.75 : 0.45, g = sh[4] ? 0.55 : 0.95, b = 1.0;
             cairo_move_to(cr, sh[0] - sh[3], 16);
@@ -958,9 +1012,7 @@ std::array<TileDef, NUM_TILES> tileset_layout(const std::vector<TileDef>& wanted
     for (const TileDef& d : wanted)
         if (find_tile(defs, d) < 0 && std::find(still.begin(), still.end(), d) == still.end())
             still.push_back(d);
-    auto key = [](const TileDef& d) {
-        return std::make_tuple(d.look, int(d.kind), d.variant, d.shade, d.phase);
-    };
+    auto key = [](const TileDef& d) { return std::make_tuple(d.look, int(d.kind), d.variant, d.shade, d.phase); };
     std::sort(still.begin(), still.end(), [&](const TileDef& x, const TileDef& y) { return key(x) < key(y); });
     int next = 0;
     for (const TileDef& d : still) {
