@@ -150,7 +150,10 @@ static sWavStream* stream_of(SDL_RWops* rw)
     return static_cast<sWavStream*>(rw->hidden.unknown.data1);
 }
 
-static int stream_seek(SDL_RWops* rw, int offset, int whence)
+// The stream's callbacks take their offset and count types from the
+// SDL the game is built on (int on the desktop, long and size_t in the
+// browser's), hence the templates.
+template <typename Offset> static Offset stream_seek(SDL_RWops* rw, Offset offset, int whence)
 {
     sWavStream* s = stream_of(rw);
     const long base = whence == RW_SEEK_SET ? 0 : whence == RW_SEEK_CUR ? long(s->pos) : long(s->size);
@@ -160,14 +163,14 @@ static int stream_seek(SDL_RWops* rw, int offset, int whence)
         return -1;
     }
     s->pos = size_t(to) < s->size ? size_t(to) : s->size;
-    return int(s->pos);
+    return Offset(s->pos);
 }
 
 // Gives whole objects only, as SDL's own streams do.
-static int stream_read(SDL_RWops* rw, void* ptr, int size, int maxnum)
+template <typename Count> static Count stream_read(SDL_RWops* rw, void* ptr, Count size, Count maxnum)
 {
     sWavStream* s = stream_of(rw);
-    if (size <= 0 || maxnum <= 0)
+    if (!(size > 0 && maxnum > 0))
         return 0;
     const size_t want = size_t(size) * size_t(maxnum);
     const size_t left = s->size - s->pos;
@@ -188,13 +191,13 @@ static int stream_read(SDL_RWops* rw, void* ptr, int size, int maxnum)
     }
     got -= got % size_t(size);
     s->pos += got;
-    return int(got / size_t(size));
+    return Count(got / size_t(size));
 }
 
-static int stream_write(SDL_RWops*, const void*, int, int)
+template <typename Count> static Count stream_write(SDL_RWops*, const void*, Count, Count)
 {
     SDL_SetError("the music is read only");
-    return -1;
+    return 0;
 }
 
 static int stream_close(SDL_RWops* rw)
