@@ -29,12 +29,16 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 
+# A bot stopped by a signal still prints its last line (the game takes
+# SIGTERM as a quit), so a job that is signalled keeps no answer.
 climb() {   # level seed
+    trap 'exit 1' INT TERM
     [ -s "$work/l$1_s$2" ] && return 0
     "$bot" --data "$data" --level "$1" --seed "$2" --frames 4000 2>/dev/null >"$work/l$1_s$2.part" || true
     mv "$work/l$1_s$2.part" "$work/l$1_s$2"
 }
 game() {    # seed
+    trap 'exit 1' INT TERM
     [ -s "$work/g$1" ] && return 0
     "$bot" --data "$data" --game --seed "$1" 2>/dev/null >"$work/g$1.part" || true
     mv "$work/g$1.part" "$work/g$1"
