@@ -319,31 +319,10 @@ template <size_t N> constexpr size_t count(const sEntPlace (&)[N])
     return N;
 }
 
-// Whether a row can run without reading outside the working data, the
-// sequences or the pearl history: its data number fits its kind.
-constexpr bool row_fits(const sEntPlace& p)
-{
-    switch (p.kind) {
-    case ENT_ESPADON: return p.num_data <= 1;
-    case ENT_REQUIN: return p.num_data == 2 || p.num_data == 24;
-    case ENT_MEDUSE: return p.num_data >= 3 && p.num_data <= 9;
-    case ENT_BALEINE: return p.num_data == 10 || p.num_data == 11;
-    case ENT_ANGUILLE: return p.num_data >= 12 && p.num_data <= 23;
-    case ENT_CRABE: return p.num_data >= 25 && p.num_data <= 30;
-    case ENT_POULPE: return p.num_data >= 31 && p.num_data <= 34;
-    case ENT_PERLE: return p.num_data < NB_ANIM_PERLES;
-    case ENT_HUITRE:
-    case ENT_GEM:
-    case ENT_LIVE:
-    case ENT_OXYGENE:
-    case ENT_PIEUVRE: return p.num_data < NB_SEQUENCES;
-    default: return false;
-    }
-}
 template <size_t N> constexpr bool list_fits(const sEntPlace (&list)[N])
 {
     for (size_t i = 0; i < N; i++)
-        if (!row_fits(list[i]))
+        if (!ent_data_fits(list[i].kind, list[i].num_data))
             return false;
     return N <= NB_ENTS;
 }

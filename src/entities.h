@@ -103,6 +103,31 @@ struct sEntPlace {
     int16_t col_dx, col_dy;
 };
 
+// Whether an entity can run without reading outside the working data,
+// the sequences or the pearl history: its data number is one of the
+// working slots its kind's rows use (ent_datas_org), a pearl's glitter
+// phase, or a sequence number.  Every level list is checked with it when
+// the game is built; the soak checks the live entities with it.
+constexpr bool ent_data_fits(uint16_t kind, uint16_t num_data)
+{
+    switch (kind) {
+    case ENT_ESPADON: return num_data <= 1;
+    case ENT_REQUIN: return num_data == 2 || num_data == 24;
+    case ENT_MEDUSE: return num_data >= 3 && num_data <= 9;
+    case ENT_BALEINE: return num_data == 10 || num_data == 11;
+    case ENT_ANGUILLE: return num_data >= 12 && num_data <= 23;
+    case ENT_CRABE: return num_data >= 25 && num_data <= 30;
+    case ENT_POULPE: return num_data >= 31 && num_data <= 34;
+    case ENT_PERLE: return num_data < NB_ANIM_PERLES;
+    case ENT_HUITRE:
+    case ENT_GEM:
+    case ENT_LIVE:
+    case ENT_OXYGENE:
+    case ENT_PIEUVRE: return num_data < NB_SEQUENCES;
+    default: return false;
+    }
+}
+
 extern sEntity tab_ents[NB_ENTS];
 extern uint16_t nb_ents;                                  // entries filled
 extern sEntData ent_datas[NB_ENT_DATAS];                  // live working data

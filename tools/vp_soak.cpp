@@ -259,28 +259,6 @@ static void check_sequences()
         violation("the hero's sprite is %d", player_spr);
 }
 
-// Whether an entity's data number fits its kind: a working slot, a
-// pearl's glitter phase or a sequence number.
-static bool data_fits(const sEntity& e)
-{
-    switch (e.kind) {
-    case ENT_MEDUSE:
-    case ENT_BALEINE:
-    case ENT_ANGUILLE:
-    case ENT_POULPE:
-    case ENT_CRABE:
-    case ENT_REQUIN:
-    case ENT_ESPADON: return e.num_data < NB_ENT_DATAS;
-    case ENT_PERLE: return e.num_data < NB_ANIM_PERLES;
-    case ENT_HUITRE:
-    case ENT_GEM:
-    case ENT_LIVE:
-    case ENT_OXYGENE:
-    case ENT_PIEUVRE: return e.num_data < NB_SEQUENCES;
-    default: return false;
-    }
-}
-
 static void check_entities()
 {
     if (nb_ents > NB_ENTS)
@@ -293,7 +271,7 @@ static void check_entities()
             continue;
         if (e.kind >= NB_ENT_KINDS)
             violation("entity %d: kind %u", i, unsigned(e.kind));
-        if (!data_fits(e))
+        if (!ent_data_fits(e.kind, e.num_data))
             violation("entity %d of kind %u: data number %u does not fit its kind", i, unsigned(e.kind),
                       unsigned(e.num_data));
         if (e.spr < 0 || e.spr >= NB_SPRITES)
