@@ -12,6 +12,7 @@
 // passage or just under the surface, and the tally may be started at once.
 // A quit (ESC or a quit event) would end the program; the soak takes it
 // as a fresh start of the program instead and goes back to the title.
+// It plays through the game's own loop (play_games) with hooks.
 #include "cli.h"
 #include "Voreva_Pellu.h"
 #include "bulles.h"
@@ -563,51 +564,70 @@ static void count_frame(uint8_t ingame_before, uint16_t level_before)
     }
 }
 
-// One attempt at a level; false when the frames ran out.
-static bool play_attempt()
+// The soak plays through the game's own loop (play_games); these hooks
+// feed the random keys and check every frame.
+static long attempt_start;    // play_games' frame number when this attempt began
+static uint8_t ingame_before; // flag_ingame before the frame being played
+static uint16_t level_before; // num_map before it
+
+static bool soak_before_title()
 {
-    init_level();
-    if (flag_secret != 0 || timer_secret_bonus != 0 || timer_inc_oxygene != 0)
-        violation("a new attempt starts with the hidden passage or a bottle's credit of the last one");
-    jump_ahead();
-    message_press_frame = -1;
-    get_ready_frames = secret_frames = glide_frames = tally_frames = 0;
-    for (long attempt_frame = 0; level_running(); attempt_frame++) {
-        if (frame_no >= max_frames)
-            return false;
-        if (jump == JUMP_TALLY && attempt_frame == tally_at && flag_bonus_endlevel == TALLY_NONE && flag_ingame)
-            init_endlevel();
-        if (jump == JUMP_RIDE_UP)
-            ride_up(attempt_frame);
-        push_frame_events(attempt_frame);
-        const uint8_t ingame_before = flag_ingame;
-        const uint16_t level_before = num_map;
-        game_frame();
-        count_frame(ingame_before, level_before);
-        check_frame();
-        frame_no++;
-        if (report_every && frame_no % report_every == 0)
-            report_line("progress");
-    }
-    if (backspace_pushed && backspace_counts)
-        seen[SEEN_BACKSPACE]++;
+    push_title_events();
     return true;
 }
 
-// A new game from the title screen, sometimes started further on.
-static void start_game()
+static void soak_after_title()
 {
-    push_title_events();
-    title_screen();
     seen[SEEN_TITLE]++;
     if (screen != SDL_GetVideoSurface())
         violation("after the title screen, screen is not the current video surface");
-    new_game();
+}
+
+// A new game, sometimes started further on.
+static void soak_after_new_game()
+{
     if (one_in(2)) {
         num_map = uint16_t(1 + below(NB_LEVELS));
         lives = int16_t(below(4));
         total_pearls = uint16_t(below(2 * PEARLS_FOR_NECKLACE));
     }
+}
+
+static void soak_after_init_level(long frame)
+{
+    if (flag_secret != 0 || timer_secret_bonus != 0 || timer_inc_oxygene != 0)
+        violation("a new attempt starts with the hidden passage or a bottle's credit of the last one");
+    jump_ahead();
+    message_press_frame = -1;
+    get_ready_frames = secret_frames = glide_frames = tally_frames = 0;
+    attempt_start = frame;
+}
+
+// False when the frames ran out.
+static bool soak_before_frame(long frame)
+{
+    if (frame_no >= max_frames)
+        return false;
+    const long attempt_frame = frame - attempt_start;
+    if (jump == JUMP_TALLY && attempt_frame == tally_at && flag_bonus_endlevel == TALLY_NONE && flag_ingame)
+        init_endlevel();
+    if (jump == JUMP_RIDE_UP)
+        ride_up(attempt_frame);
+    push_frame_events(attempt_frame);
+    ingame_before = flag_ingame;
+    level_before = num_map;
+    return true;
+}
+
+static void soak_after_frame(long)
+{
+    count_frame(ingame_before, level_before);
+    check_frame();
+    frame_no++;
+    if (report_every && frame_no % report_every == 0)
+        report_line("progress");
+    if (!level_running() && backspace_pushed && backspace_counts) // the attempt is over
+        seen[SEEN_BACKSPACE]++;
 }
 
 int main(int argc, char** argv)
@@ -651,20 +671,26 @@ int main(int argc, char** argv)
     read_sequence_file();
     rss_start = rss_kb();
     report_line("start");
+    sPlayHooks hooks;
+    hooks.before_title = soak_before_title;
+    hooks.after_title = soak_after_title;
+    hooks.after_new_game = soak_after_new_game;
+    hooks.after_init_level = soak_after_init_level;
+    hooks.before_frame = soak_before_frame;
+    hooks.after_frame = soak_after_frame;
+    hooks.frame_delay_ms = 0;
     for (;;) {
-        start_game();
-        while (game_running())
-            if (!play_attempt()) {
-                report_line("end");
-                std::printf("rss_kb start=%ld end=%ld\n", rss_start, rss_kb());
-                std::exit(0);
-            }
-        if (exit_game == 1) { // the player quit: the program starts afresh
-            seen[SEEN_QUIT_PLAY]++;
-            exit_game = 0;
-            for (int k = 0; k < NB_HELD_KEYS; k++)
-                held[k] = false;
-            ctrl_player = 0;
+        play_games(hooks);
+        if (frame_no >= max_frames) {
+            report_line("end");
+            std::printf("rss_kb start=%ld end=%ld\n", rss_start, rss_kb());
+            std::exit(0);
         }
+        // The player quit, at the title or in play: the program starts afresh.
+        seen[SEEN_QUIT_PLAY]++;
+        exit_game = 0;
+        for (int k = 0; k < NB_HELD_KEYS; k++)
+            held[k] = false;
+        ctrl_player = 0;
     }
 }
