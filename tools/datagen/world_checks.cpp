@@ -305,6 +305,15 @@ int required_ride_height(const CompiledLevel& lv)
     // Moves out of each group: a bucket queue on the ride height needed.
     std::vector<std::vector<std::pair<int, int>>> edges(groups); // (to, ride)
     std::vector<int> cost(size_t(PX_COUNT) * PY_COUNT, UNREACHABLE);
+    // Whether the hero fits at a spot, worked out once: the searches of
+    // neighbouring groups cover much the same water.
+    std::vector<int8_t> fits_memo(size_t(PX_COUNT) * PY_COUNT, -1);
+    auto fits = [&](int x, int y) {
+        int8_t& f = fits_memo[cell(x, y)];
+        if (f < 0)
+            f = s.fits(x, y) ? 1 : 0;
+        return f == 1;
+    };
     std::vector<size_t> touched;
     for (int g = 0; g < groups; g++) {
         const int base = group_top[g];
@@ -337,7 +346,7 @@ int required_ride_height(const CompiledLevel& lv)
                     if (nx < PX_MIN || nx > PX_MAX || ny < y_lo || ny > y_hi)
                         continue;
                     const int nc = std::max(c, base - ny);
-                    if (nc > RIDE_CAP || nc >= cost[cell(nx, ny)] || !s.fits(nx, ny))
+                    if (nc > RIDE_CAP || nc >= cost[cell(nx, ny)] || !fits(nx, ny))
                         continue;
                     cost[cell(nx, ny)] = nc;
                     touched.push_back(cell(nx, ny));
