@@ -73,10 +73,10 @@ void init_desktop()
         return;
     // The window's scale: the one asked for, else the largest that fits
     // the screen as SDL found it, before our own window exists.  The game
-    // expands its picture itself (see gfx.h), so SDL is told to scale by 1;
-    // a scale asked for that is no whole number from 1 to FIT_MAX_SCALE is
-    // left to SDL.
-    // Chosen once: a second start-up in the process would find our own "1".
+    // expands its picture itself (see gfx.h; set_video_mode tells
+    // sdl12-compat the scale); a scale asked for that is no whole number
+    // from 1 to FIT_MAX_SCALE is left to SDL.
+    // Chosen once: a second start-up in the process would find our own.
     if (chosen_scale == 0) {
         const char* asked = std::getenv("SDL12COMPAT_WINDOW_SCALING");
         const SDL_VideoInfo* info = SDL_GetVideoInfo();
@@ -87,10 +87,8 @@ void init_desktop()
         if (chosen_scale == 0)
             chosen_scale = -1; // SDL's own scaling, or none
     }
-    if (chosen_scale >= 1) {
+    if (chosen_scale >= 1)
         nb_window_scale = chosen_scale;
-        setenv("SDL12COMPAT_WINDOW_SCALING", "1", 1);
-    }
     SDL_WM_SetCaption(WINDOW_TITLE, WINDOW_TITLE);
     // The icon is a nicety: without it the game plays on, and says nothing.
     char why[200];

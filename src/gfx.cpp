@@ -38,13 +38,13 @@ static constexpr int BIGFONT_LAST = 122;
 static constexpr uint8_t NO_GLYPH = 255;
 static constexpr int PANEL_SHIFT = 2;          // pixels, when flag_panel is 1
 static constexpr int HERO_VIEW_CENTRE = 149;   // pixels, hero x kept in view
-static constexpr int WINDOW_BPP = 32;          // bits a pixel of a scaled window, a desktop's own depth
 static constexpr Uint32 SCREEN_RMASK = 0xF800; // R5 G6 B5, the 16-bit video surface's own layout
 static constexpr Uint32 SCREEN_GMASK = 0x07E0;
 static constexpr Uint32 SCREEN_BMASK = 0x001F;
 static constexpr int NB_COLOURS16 = 65536; // values of a 16-bit pixel
 
 static SDL_Surface* own_screen;         // what the game draws on while the window is scaled
+static bool scaling_set;                // set_video_mode has set sdl12-compat's window scale
 static Uint32 tab_colour[NB_COLOURS16]; // 16-bit pixel -> the window's 32-bit pixel
 static SDL_PixelFormat tab_colour_from; // the formats tab_colour was made for
 static SDL_PixelFormat tab_colour_to;
@@ -307,14 +307,22 @@ SDL_Surface* read_bmp(const char* name, char* why, size_t why_size)
 SDL_Surface* set_video_mode()
 {
     if (nb_window_scale <= 1) {
+        if (scaling_set) // a window of the game's size again (the tests)
+            setenv("SDL12COMPAT_WINDOW_SCALING", "1", 1);
         // Always 16 bits: depth 0 would take a desktop's 32.  A second call
         // may return a new surface; the old pointer is then dead.
         screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
         return screen;
     }
-    // The window's own surface, at its size and a desktop's depth; the
-    // game goes on drawing its 16-bit picture, which present() expands.
-    if (!SDL_SetVideoMode(SCREEN_W * nb_window_scale, SCREEN_H * nb_window_scale, WINDOW_BPP, SDL_SWSURFACE))
+    // sdl12-compat makes the window nb_window_scale times the video mode;
+    // the game draws its picture on a surface of its own, which present()
+    // writes enlarged into the window (or hands SDL to enlarge).  A video
+    // mode of the game's size keeps sdl12-compat's own buffers small.
+    char scale[16];
+    std::snprintf(scale, sizeof scale, "%d", nb_window_scale);
+    setenv("SDL12COMPAT_WINDOW_SCALING", scale, 1);
+    scaling_set = true;
+    if (!SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_SWSURFACE))
         return screen = nullptr;
     if (!own_screen)
         own_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, SCREEN_BPP, SCREEN_RMASK, SCREEN_GMASK,
@@ -511,8 +519,8 @@ void present()
         return;
     }
 #endif
-    expand_picture(screen, video, nb_window_scale);
-    SDL_Flip(video);
+    SDL_BlitSurface(screen, nullptr, video, nullptr); // the same format: a plain copy
+    SDL_Flip(video);                                  // sdl12-compat enlarges it
 }
 
 static SDL_Surface* make_surface(int w, int h)
@@ -812,6 +820,10 @@ int shown_colour(int x, int y)
     } else
 #endif
     {
+        if (video != screen) { // the window shows the video surface enlarged
+            x /= nb_window_scale;
+            y /= nb_window_scale;
+        }
         pixels = static_cast<const Uint8*>(video->pixels);
         pitch = video->pitch;
         format = video->format;

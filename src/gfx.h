@@ -13,11 +13,15 @@
 //
 // The game always draws one 320 x 240 x 16 `screen`.  When the desktop
 // program's window is a whole number of times larger, `screen` is an
-// ordinary surface of ours and present() expands it, pixel by pixel, into
-// the window's own surface of the window's size at 32 bits: SDL then
-// shows a picture of exactly the window's size and format, with no
-// scaling and no conversion of its own.  Otherwise `screen` is the video
-// surface itself, as headless runs, the tests and the browser have it.
+// ordinary surface of ours, the video mode stays 320 x 240 (sdl12-compat
+// makes the window N times larger, and keeps its own buffers small), and
+// present() expands `screen`, pixel by pixel, into the window's own
+// surface of the window's size at 32 bits: SDL then shows a picture of
+// exactly the window's size and format, with no scaling and no conversion
+// of its own.  Where that surface cannot be reached present() copies
+// `screen` into the video surface and SDL enlarges it.  Otherwise
+// `screen` is the video surface itself, as headless runs, the tests and
+// the browser have it.
 #pragma once
 
 #include <SDL.h>
@@ -107,7 +111,8 @@ SDL_Surface* read_bmp(const char* name, char* why, size_t why_size);
 
 // Opens the video mode and points `screen` at the 320 x 240 x 16 picture
 // the game draws: the video surface itself, or with nb_window_scale above
-// 1 a surface of ours beside a window of that many times the size.
+// 1 a surface of ours beside a window of that many times the size (it
+// sets sdl12-compat's SDL12COMPAT_WINDOW_SCALING to that scale).
 SDL_Surface* set_video_mode();
 // Shows `screen` in the window (the game's flip of the display).
 void present();
@@ -116,7 +121,7 @@ void present();
 int shown_colour(int x, int y);
 // Expands a 16-bit src into a 32-bit dst `factor` times its size (dst at
 // least that large), each pixel a factor x factor square of the colour
-// SDL's own conversion gives it.
+// SDL's own conversion gives it: what present() writes into the window.
 void expand_picture(SDL_Surface* src, SDL_Surface* dst, int factor);
 // Video mode, buffer and panel (no pictures): what drawing needs.
 void init_surfaces();

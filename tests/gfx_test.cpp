@@ -345,17 +345,18 @@ TEST_F(GfxTest, ExpandedPixelsAreSquaresOfSDLsOwnColour)
 }
 
 // With a window three times the game's size the game still draws on a
-// 320 x 240 x 16 screen, its pictures in that screen's format, and a
-// flip shows the frame, expanded, in the window's own surface.
+// 320 x 240 x 16 screen of its own, its pictures in that screen's format,
+// the video mode stays the game's size (sdl12-compat enlarges the window),
+// and a flip shows the frame, expanded, in the window's own 32-bit surface.
 TEST_F(GfxTest, ScaledWindowKeepsTheGamesScreen)
 {
     nb_window_scale = 3;
     ASSERT_NE(set_video_mode(), nullptr);
-    SDL_Surface* window = SDL_GetVideoSurface();
-    EXPECT_NE(window, screen);
-    EXPECT_EQ(window->w, 960);
-    EXPECT_EQ(window->h, 720);
-    EXPECT_EQ(window->format->BitsPerPixel, 32);
+    SDL_Surface* video = SDL_GetVideoSurface();
+    EXPECT_NE(video, screen);
+    EXPECT_EQ(video->w, SCREEN_W);
+    EXPECT_EQ(video->h, SCREEN_H);
+    SDL_Surface* window = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, 0xFF0000, 0x00FF00, 0x0000FF, 0);
     EXPECT_EQ(screen->w, SCREEN_W);
     EXPECT_EQ(screen->h, SCREEN_H);
     EXPECT_EQ(screen->format->BitsPerPixel, SCREEN_BPP);
@@ -393,6 +394,7 @@ TEST_F(GfxTest, ScaledWindowKeepsTheGamesScreen)
     EXPECT_EQ(shown(303, 272), blue);
     EXPECT_EQ(shown(302, 273), blue);
     EXPECT_EQ(shown(959, 719), blue);
+    SDL_FreeSurface(window);
     nb_window_scale = 1;
     ASSERT_NE(set_video_mode(), nullptr);
     EXPECT_EQ(screen, SDL_GetVideoSurface());
