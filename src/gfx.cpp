@@ -77,8 +77,9 @@ void ComplainAndExit(const char* message, bool own_message)
 // Opens a data file for reading without ever blocking: a FIFO or a device
 // put in its place is refused before a byte is read (opening a FIFO with
 // no writer would wait for ever).  The descriptor, or -1 with the reason
-// in `reason` and in `*opened` whether the name could be opened at all.
-static int open_regular(const char* name, const char** reason, bool* opened)
+// in `reason` and in `*opened` whether the name could be opened at all;
+// `*size` gets the file's size.
+static int open_regular(const char* name, const char** reason, bool* opened, size_t* size)
 {
     const int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     *opened = fd >= 0;
@@ -93,8 +94,10 @@ static int open_regular(const char* name, const char** reason, bool* opened)
         *reason = std::strerror(EISDIR);
     else if (!S_ISREG(st.st_mode))
         *reason = "not a regular file";
-    else
+    else {
+        *size = size_t(st.st_size);
         return fd;
+    }
     close(fd);
     return -1;
 }
@@ -121,7 +124,8 @@ size_t read_data_file(const char* name, uint8_t* dst, size_t cap, const char* mi
     char text[200];
     const char* reason;
     bool opened;
-    const int fd = open_regular(name, &reason, &opened);
+    size_t size;
+    const int fd = open_regular(name, &reason, &opened, &size);
     ssize_t got = -1;
     if (fd >= 0) {
         got = read_up_to(fd, dst, cap);
@@ -158,21 +162,13 @@ int open_data_file(const char* name, size_t* size, char* why, size_t why_size)
 {
     const char* reason;
     bool opened;
-    const int fd = open_regular(name, &reason, &opened);
+    const int fd = open_regular(name, &reason, &opened, size);
     if (fd < 0) {
         if (!opened && errno == ENOENT)
             std::snprintf(why, why_size, "%s: file not found", name);
         else
             std::snprintf(why, why_size, "%s cannot be read: %s", name, reason);
-        return -1;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        std::snprintf(why, why_size, "%s cannot be read: %s", name, std::strerror(errno));
-        close(fd);
-        return -1;
-    }
-    *size = size_t(st.st_size);
     return fd;
 }
 
@@ -580,8 +576,8 @@ SDL_Surface* to_screen_format(SDL_Surface* s)
     const bool own = (from->BytesPerPixel == 4 || (from->BytesPerPixel == 3 && SDL_BYTEORDER == SDL_LIL_ENDIAN)) &&
                      !from->palette && from->Rloss == 0 && from->Gloss == 0 && from->Bloss == 0 &&
                      to->BytesPerPixel == 2 && !to->palette;
-    if (!own) // the display format is the screen's: a scaled window's own surface has another
-        return screen == SDL_GetVideoSurface() ? SDL_DisplayFormat(s) : SDL_ConvertSurface(s, screen->format, 0);
+    if (!own) // the video mode is always the screen's format, scaled window or not
+        return SDL_DisplayFormat(s);
     // SDL's own conversion keeps the top bits of each 8-bit channel, as here.
     SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, s->w, s->h, 16, to->Rmask, to->Gmask, to->Bmask, 0);
     if (!out)
