@@ -13,6 +13,7 @@
 #include "maps.h"
 #include "player.h"
 #include "snd.h"
+#include "sound_out.h"
 
 #include <SDL.h>
 #include <cerrno>
@@ -123,6 +124,7 @@ void game_startup(unsigned seed)
 #endif
     std::printf("SDL Succesfully initialized\n");
     // Sound is optional: without a device the game plays silent.
+    flag_double_sound = 1; // the device at 44100 Hz fed by our doubling, not SDL's resampler
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_CHUNK) == -1) {
         std::printf("no audio device (%s): the game plays silent\n", SDL_GetError());

@@ -1,0 +1,40 @@
+// sound_out.h -- the sound's way from the mixer to the audio device.
+//
+// The game mixes at 22050 Hz stereo.  The desktop's SDL (sdl12-compat on
+// SDL 2) always runs its device at 44100 Hz at least, and would bring
+// every buffer there through SDL 2's general sinc resampler, which costs
+// more than the mixing itself.  The ratio is always exactly two, so this
+// module does that step itself, for a fraction of the cost: it stands
+// between the mixer and SDL (its own SDL_OpenAudio, which the linker puts
+// before SDL's for the mixer) and, when the mixer opens 22050 Hz,
+// 16-bit, stereo, in the machine's byte order, it opens the device at
+// 44100 Hz and doubles the mixer's stream.  Each even sample out is the
+// mixer's own; each odd one lies halfway between two of them, from the
+// same windowed sinc SDL 2 uses there (five zero crossings each side, a
+// Kaiser window for 80 dB), so the sound is the same to the ear.  Any
+// other request, or a device that will not take 44100 Hz, goes to SDL
+// unchanged.
+//
+// The main module sets flag_double_sound before opening the mixer; other
+// modules only read flag_sound_doubled.
+#pragma once
+
+#include <cstdint>
+
+constexpr int DOUBLE_FROM_RATE = 22050; // Hz: the mixer's rate that is doubled
+constexpr int DOUBLE_CHANNELS = 2;      // stereo
+constexpr int DOUBLE_TAPS = 5;          // input frames each side of an odd sample
+// Input frames a doubled pair needs beyond its own: DOUBLE_TAPS - 1
+// before it and DOUBLE_TAPS after it.  The output lags the mixer by
+// DOUBLE_TAPS frames (0.23 ms).
+constexpr int DOUBLE_HISTORY = 2 * DOUBLE_TAPS - 1;
+
+extern uint8_t flag_double_sound;  // 1: the next matching open of the mixer is doubled here
+extern uint8_t flag_sound_doubled; // 1: the device is open at twice the mixer's rate, fed by us
+
+// Back to silence: the doubler's history of input frames is cleared.
+void reset_doubler();
+// Doubles `frames` stereo frames of `in` into 2 * frames stereo frames of
+// `out`, going on from the frames of the previous call (the first after
+// reset_doubler follows silence).  Samples are 16-bit, interleaved.
+void double_sound(const int16_t* in, int frames, int16_t* out);

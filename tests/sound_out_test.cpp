@@ -1,0 +1,215 @@
+// sound_out_test.cpp -- the mixer's stream doubled to 44100 Hz: the
+// mixer's own samples pass untouched, the ones between are a sine's
+// where the input is a sine, pieces join without a seam, loud sound
+// clips instead of wrapping, and through SDL's disk driver the device
+// really plays the doubled stream.
+#include "sound_out.h"
+#include "test_support.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int CH = DOUBLE_CHANNELS;
+
+std::vector<int16_t> doubled(const std::vector<int16_t>& in, int piece)
+{
+    reset_doubler();
+    const int frames = int(in.size()) / CH;
+    std::vector<int16_t> out(size_t(2 * frames * CH));
+    for (int at = 0; at < frames; at += piece) {
+        const int n = std::min(piece, frames - at);
+        double_sound(in.data() + at * CH, n, out.data() + 2 * at * CH);
+    }
+    return out;
+}
+
+std::vector<int16_t> noise(int frames)
+{
+    std::vector<int16_t> v(size_t(frames * CH));
+    uint32_t r = 12345;
+    for (int16_t& s : v) {
+        r = r * 1103515245u + 12345u;
+        s = int16_t(int((r >> 8) & 0xffff) - 32768) / 2;
+    }
+    return v;
+}
+
+TEST(Doubler, KeepsTheMixersSamplesAndJoinsPiecesWithoutASeam)
+{
+    const std::vector<int16_t> in = noise(3000);
+    const std::vector<int16_t> whole = doubled(in, 3000);
+    // The output lags DOUBLE_TAPS frames: silence first, the frames
+    // between already leading into the sound.
+    for (int f = 0; f < DOUBLE_TAPS; f++)
+        for (int c = 0; c < CH; c++)
+            ASSERT_EQ(whole[size_t(2 * f * CH + c)], 0) << "frame " << f;
+    for (int f = 0; f + DOUBLE_TAPS < 3000; f++)
+        for (int c = 0; c < CH; c++)
+            ASSERT_EQ(whole[size_t((2 * (f + DOUBLE_TAPS)) * CH + c)], in[size_t(f * CH + c)]) << "frame " << f;
+    for (int piece : {1, 7, 256, 513, 1024})
+        EXPECT_EQ(doubled(in, piece), whole) << "in pieces of " << piece;
+}
+
+// A sine at 22050 Hz comes out as the same sine at 44100 Hz: the samples
+// between are where the sine is, far below what an ear could tell.
+TEST(Doubler, MakesASineAtTwiceTheRate)
+{
+    struct Case {
+        double hz;
+        double max_error_db; // the error's level under the sine's
+    };
+    // Up to 6 kHz, where the game's sound lies; above it the short window
+    // lets the samples between fall away, as SDL 2's of the same length.
+    const Case cases[] = {{110, -85}, {1000, -75}, {4000, -75}, {6000, -50}};
+    for (const Case& k : cases) {
+        const int frames = 4000;
+        std::vector<int16_t> in(size_t(frames * CH));
+        for (int f = 0; f < frames; f++) {
+            const double v = 20000 * std::sin(2 * M_PI * k.hz * f / DOUBLE_FROM_RATE);
+            in[size_t(f * CH)] = int16_t(std::lround(v));
+            in[size_t(f * CH + 1)] = int16_t(std::lround(-v)); // the other channel its own
+        }
+        const std::vector<int16_t> out = doubled(in, 256);
+        double signal = 0, error = 0;
+        for (int o = 200; o < 2 * frames - 200; o++) {    // clear of the start and end
+            const double t = (o - 2 * DOUBLE_TAPS) / 2.0; // in input frames
+            const double want = 20000 * std::sin(2 * M_PI * k.hz * t / DOUBLE_FROM_RATE);
+            const double dl = out[size_t(o * CH)] - want, dr = out[size_t(o * CH + 1)] + want;
+            signal += 2 * want * want;
+            error += dl * dl + dr * dr;
+        }
+        EXPECT_LT(10 * std::log10(error / signal), k.max_error_db) << k.hz << " Hz";
+    }
+}
+
+TEST(Doubler, ClipsLoudSoundInsteadOfWrapping)
+{
+    // A full-scale square wave overshoots at its edges.
+    std::vector<int16_t> in(size_t(400 * CH));
+    for (int f = 0; f < 400; f++)
+        for (int c = 0; c < CH; c++)
+            in[size_t(f * CH + c)] = (f / 20) % 2 ? int16_t(-32768) : int16_t(32767);
+    const std::vector<int16_t> out = doubled(in, 400);
+    for (int o = 2 * DOUBLE_TAPS + 2; o < 800; o++) {
+        const int f = (o - 2 * DOUBLE_TAPS) / 2; // the input frame at or just before
+        const bool high = (f / 20) % 2 == 0, edge = f % 20 == 19;
+        if (edge)
+            continue;
+        for (int c = 0; c < CH; c++)
+            ASSERT_EQ(out[size_t(o * CH + c)] > 0, high) << "output frame " << o;
+    }
+}
+
+// What the device is handed, through sdl12-compat and SDL 2's disk driver
+// writing every buffer to a file.
+struct Recorded {
+    int open = -1;
+    SDL_AudioSpec got = {};
+    bool doubled = false;
+    std::vector<int16_t> samples;
+};
+
+int16_t ramp_at; // the next value of the test's stream
+void SDLCALL ramp(void*, Uint8* stream, int len)
+{
+    int16_t* s = reinterpret_cast<int16_t*>(stream);
+    for (int k = 0; k < len / 4; k++) { // the same value on both channels
+        s[2 * k] = s[2 * k + 1] = ramp_at;
+        ramp_at = int16_t(ramp_at == 20000 ? 10000 : ramp_at + 1);
+    }
+}
+
+Recorded record(int rate, int channels)
+{
+    const std::string file = test_temp_dir() + "/device.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    Recorded r;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return r;
+    ramp_at = 10000;
+    flag_double_sound = 1;
+    SDL_AudioSpec want = {};
+    want.freq = rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = Uint8(channels);
+    want.samples = 256;
+    want.callback = ramp;
+    r.open = SDL_OpenAudio(&want, &r.got);
+    r.doubled = flag_sound_doubled;
+    if (r.open == 0) {
+        SDL_PauseAudio(0);
+        SDL_Delay(300);
+        SDL_CloseAudio();
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    flag_double_sound = 0;
+    const std::vector<uint8_t> bytes = test_read_file(file);
+    r.samples.resize(bytes.size() / 2);
+    for (size_t k = 0; k < r.samples.size(); k++)
+        r.samples[k] = int16_t(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    return r;
+}
+
+TEST(SoundOut, TheDevicePlaysTheMixersStreamDoubled)
+{
+    const Recorded r = record(DOUBLE_FROM_RATE, 2);
+    ASSERT_EQ(r.open, 0) << SDL_GetError();
+    EXPECT_TRUE(r.doubled);
+    // The mixer is told it has what it asked for.
+    EXPECT_EQ(r.got.freq, DOUBLE_FROM_RATE);
+    EXPECT_EQ(r.got.channels, 2);
+    EXPECT_EQ(r.got.format, AUDIO_S16SYS);
+    EXPECT_EQ(r.got.samples, 256);
+    EXPECT_EQ(r.got.size, 256u * 4);
+    // At 44100 Hz: every other frame is the ramp's next value, exactly
+    // (SDL's resampler would have scaled and rounded them), after the
+    // doubler's silent lead.
+    ASSERT_GT(r.samples.size(), size_t(2 * 2 * 4000)) << "too little was played";
+    size_t at = 0;
+    while (at < r.samples.size() && r.samples[at] != 10000)
+        at++;
+    ASSERT_LT(at, size_t(2 * 2 * 1000)) << "the ramp is not played";
+    EXPECT_EQ(at % 2, 0u) << "left and right swapped";
+    int16_t want = 10000;
+    for (size_t k = at; k + 4 <= r.samples.size() && k < at + 4 * 4000; k += 4) {
+        ASSERT_EQ(r.samples[k], want) << "device frame " << k / 2;
+        ASSERT_EQ(r.samples[k + 1], want);
+        want = int16_t(want == 20000 ? 10000 : want + 1);
+    }
+}
+
+TEST(SoundOut, AnyOtherRequestGoesToSDLUnchanged)
+{
+    const Recorded r = record(44100, 1);
+    ASSERT_EQ(r.open, 0) << SDL_GetError();
+    EXPECT_FALSE(r.doubled);
+    EXPECT_EQ(r.got.freq, 44100);
+}
+
+TEST(SoundOut, TheGamesMixerIsDoubled)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    flag_double_sound = 1;
+    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 256), 0) << Mix_GetError();
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+    EXPECT_EQ(rate, 22050);
+    EXPECT_EQ(channels, 2);
+    EXPECT_TRUE(flag_sound_doubled);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    flag_double_sound = 0;
+}
+
+} // namespace
