@@ -4,7 +4,7 @@ little-endian stereo file that SDL's disk audio driver writes
 (SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=FILE, see the README).  A sample
 on either rail (32767, -32767 or -32768) counts as clipped.
 
-usage: tools/count_clips.py FILE [RATE]   (RATE: the device's, default 48000)
+usage: tools/count_clips.py FILE [RATE]   (RATE: the device's, default 44100)
 Prints the length, the clipped samples, the seconds they fall in, and the
 peak; exits 1 when any sample clipped."""
 import array
@@ -12,7 +12,7 @@ import sys
 
 if len(sys.argv) not in (2, 3):
     sys.exit(__doc__)
-rate = int(sys.argv[2]) if len(sys.argv) == 3 else 48000
+rate = int(sys.argv[2]) if len(sys.argv) == 3 else 44100
 with open(sys.argv[1], "rb") as f:
     data = f.read()
 samples = array.array("h")
