@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -154,8 +155,7 @@ Recorded record(int rate, int channels)
     flag_double_sound = 0;
     const std::vector<uint8_t> bytes = test_read_file(file);
     r.samples.resize(bytes.size() / 2);
-    for (size_t k = 0; k < r.samples.size(); k++)
-        r.samples[k] = int16_t(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    std::memcpy(r.samples.data(), bytes.data(), r.samples.size() * 2); // the machine's byte order
     return r;
 }
 
@@ -206,7 +206,9 @@ TEST(SoundOut, TheGamesMixerIsDoubled)
     ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
     EXPECT_EQ(rate, 22050);
     EXPECT_EQ(channels, 2);
-    EXPECT_TRUE(flag_sound_doubled);
+    // The game asks for little-endian samples: a big-endian machine's
+    // mixer goes to SDL as it is.
+    EXPECT_EQ(flag_sound_doubled != 0, AUDIO_S16LSB == AUDIO_S16SYS);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     flag_double_sound = 0;
