@@ -368,7 +368,9 @@ def session_cpu(session, kind=None):
             with open("/proc/%s/stat" % pid) as f:
                 fields = f.read().rsplit(")", 1)[1].split()
             with open("/proc/%s/cmdline" % pid, "rb") as f:
-                arguments = f.read().split(b"\0")
+                # Chromium rewrites its helpers' command lines as one
+                # string, its arguments parted by spaces.
+                arguments = f.read().replace(b"\0", b" ").split()
         except OSError:
             continue
         if int(fields[3]) == session and (kind is None or ("--type=" + kind).encode() in arguments):
@@ -376,16 +378,30 @@ def session_cpu(session, kind=None):
     return ticks / os.sysconf("SC_CLK_TCK")
 
 
+def cpu_shares(sessions, seconds, kind=None):
+    """The share of one core each session uses over the same next `seconds`."""
+    before, at = [session_cpu(s, kind) for s in sessions], time.time()
+    time.sleep(seconds)
+    spent = time.time() - at
+    return [(session_cpu(s, kind) - b) / spent for s, b in zip(sessions, before)]
+
+
 def cpu_share(session, seconds, kind=None):
     """The share of one core a session uses over the next `seconds`."""
-    before, at = session_cpu(session, kind), time.time()
-    time.sleep(seconds)
-    return (session_cpu(session, kind) - before) / (time.time() - at)
+    return cpu_shares([session], seconds, kind)[0]
 
 
 def desktop_cpu(launcher, out):
     """The desktop game's share of a core at the title and during play,
-    in a real window on a private X server, started by the start key."""
+    in a real window on a private X server, started by the start key;
+    and the X server's share during the same seconds of play.
+
+    The X server's share belongs to the game: it copies the game's
+    picture into the screen, the work Chromium's display compositor does
+    for the page, which counts in Chromium's figure.  SDL's "dummy" sound
+    output still runs SDL_mixer on its own thread (it mixes the streamed
+    music and the sounds into a buffer nobody hears) as the page's audio
+    engine plays the music: both sides mix their sound."""
     xvfb, match = start(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",
                          'echo "display=$DISPLAY auth=$XAUTHORITY"; exec sleep %d' % LIFETIME_S],
                         r"display=(\S+) auth=(\S+)", os.path.join(out, "xvfb.log"))
@@ -408,11 +424,11 @@ def desktop_cpu(launcher, out):
         subprocess.run(["xdotool", "mousemove", "--window", window[-1], "10", "10", "key", "Control_L"],
                        env=env, check=True)
         time.sleep(1)
-        play = cpu_share(game.pid, CPU_PLAY_S)
+        play, display = cpu_shares([game.pid, xvfb.pid], CPU_PLAY_S)
         # What was measured, for people to look at: a game in play, not paused.
         subprocess.run(["import", "-window", "root", os.path.join(out, "desktop_play.png")], env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return title, play
+        return title, play, display
     finally:
         stop(game)
         stop(xvfb)
@@ -489,7 +505,7 @@ def main():
     _, desktop_walk_frame = run_desktop(args, out, "walk", ["0 down LCTRL", "%d down RIGHT" % (args.frame + 1)],
                                         args.keys_frame + 1, (args.frame, args.keys_frame))
 
-    desktop_title_cpu, desktop_play_cpu = desktop_cpu(os.path.abspath(args.desktop), out)
+    desktop_title_cpu, desktop_play_cpu, desktop_display_cpu = desktop_cpu(os.path.abspath(args.desktop), out)
 
     server = browser = None
     profile = tempfile.mkdtemp(prefix="vp-chromium-")
@@ -617,10 +633,12 @@ def main():
         page.tap(KEY_M)
         title_cpu = cpu_share(browser.pid, CPU_TITLE_S, "renderer")
         page.tap(KEY_M)
-        print("share of a core in play: Chromium %.1f %%, the desktop game %.1f %% (%.1f times); at the title, "
-              "the desktop game %.1f %%, the page's renderer with the sound off %.2f %%"
-              % (100 * play_cpu, 100 * desktop_play_cpu, play_cpu / max(desktop_play_cpu, 0.001),
-                 100 * desktop_title_cpu, 100 * title_cpu))
+        desktop_all = desktop_play_cpu + desktop_display_cpu
+        print("share of a core in play: Chromium %.1f %%, the desktop game %.1f %% with its X server, %.1f %% alone "
+              "(%.1f times, %.1f times the game alone); at the title, the desktop game %.1f %%, the page's renderer "
+              "with the sound off %.2f %%"
+              % (100 * play_cpu, 100 * desktop_all, 100 * desktop_play_cpu, play_cpu / max(desktop_all, 0.001),
+                 play_cpu / max(desktop_play_cpu, 0.001), 100 * desktop_title_cpu, 100 * title_cpu))
         if title_cpu > CPU_TITLE_MAX:
             problems.append("the page's renderer takes %.1f %% of a core waiting at the title" % (100 * title_cpu))
         for width, height, scaling in FITS:
