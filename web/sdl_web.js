@@ -47,8 +47,8 @@ var LibraryVorevaWeb = {
     // then draws nothing under it and blends nothing.  And, where the
     // browser has them, through an OffscreenCanvas: each flip's picture
     // goes to the browser's compositor directly, not through the page's
-    // own.  Together they spare headless Chromium some 8 % of a core in
-    // play, of the 18 % a page putting 25 frames a second takes.  The
+    // own.  Together they spare headless Chromium some 7 % of a core, of
+    // the 17-19 % a page putting 25 frames a second takes.  The
     // canvas then answers getContext('2d') with that context, for the
     // browser's SDL and for whoever reads the picture.
     screenContext: function(canvas) {
