@@ -37,6 +37,7 @@ static void make_taps()
     const double beta = 0.1102 * (KAISER_DB - 8.7); // Kaiser's rule for that attenuation
     double sum = 0;
     for (int j = 0; j < DOUBLE_TAPS; j++) {
+        // Right at the half frame: SDL 2's table lookup lands 1/1024 frame off.
         const double t = j + 0.5; // input frames from the odd sample
         const double u = t / DOUBLE_TAPS;
         const double window = bessel_i0(beta * std::sqrt(1 - u * u)) / bessel_i0(beta);
