@@ -32,10 +32,6 @@ Mix_Chunk* collision_sound;
 Mix_Chunk* jump_sound;
 Mix_Chunk* pop_sound;
 
-static constexpr int AUDIO_RATE = 22050; // Hz
-static constexpr Uint16 AUDIO_FORMAT = AUDIO_S16LSB;
-static constexpr int AUDIO_CHANNELS = 2; // stereo
-static constexpr int AUDIO_CHUNK = 256;  // sample frames a mixing buffer
 static constexpr int START_LIVES = 3;
 
 #ifndef __EMSCRIPTEN__ // the desktop only

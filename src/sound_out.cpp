@@ -11,7 +11,7 @@ uint8_t flag_sound_doubled;
 
 static constexpr double KAISER_DB = 80.0; // the window's stop-band attenuation, as SDL 2's
 static constexpr int WORK_FRAMES = 512;   // input frames doubled at a time
-static constexpr int FRAME_SAMPLES = DOUBLE_CHANNELS;
+static constexpr int FRAME_SAMPLES = AUDIO_CHANNELS;
 
 // Odd sample n + 1/2 = sum over j of tap[j] * (x[n - j] + x[n + 1 + j]).
 static float tap[DOUBLE_TAPS];
@@ -135,9 +135,8 @@ static void SDLCALL fill_device(void*, Uint8* stream, int len)
 
 static bool doubles(const SDL_AudioSpec* want)
 {
-    return flag_double_sound && want && want->freq == DOUBLE_FROM_RATE && want->format == AUDIO_S16SYS &&
-           want->channels == DOUBLE_CHANNELS && want->samples > 0 && want->samples <= MAX_MIXER_FRAMES &&
-           want->callback;
+    return flag_double_sound && want && want->freq == AUDIO_RATE && want->format == AUDIO_S16SYS &&
+           want->channels == AUDIO_CHANNELS && want->samples > 0 && want->samples <= MAX_MIXER_FRAMES && want->callback;
 }
 
 // The mixer's call to open the device.  Ours is found before SDL's, which
@@ -161,7 +160,7 @@ extern "C" int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
     doubled_at = doubled_frames = 0;
     reset_doubler();
     SDL_AudioSpec device = *desired;
-    device.freq = 2 * DOUBLE_FROM_RATE;
+    device.freq = 2 * AUDIO_RATE;
     device.samples = Uint16(2 * desired->samples);
     device.callback = fill_device;
     device.userdata = nullptr;

@@ -19,11 +19,17 @@
 // modules only read flag_sound_doubled.
 #pragma once
 
+#include <SDL.h>
 #include <cstdint>
 
-constexpr int DOUBLE_FROM_RATE = 22050; // Hz: the mixer's rate that is doubled
-constexpr int DOUBLE_CHANNELS = 2;      // stereo
-constexpr int DOUBLE_TAPS = 5;          // input frames each side of an odd sample
+// The game's mixer, as the main module opens it; the doubler takes
+// exactly this rate and channel count.
+constexpr int AUDIO_RATE = 22050; // Hz
+constexpr Uint16 AUDIO_FORMAT = AUDIO_S16LSB;
+constexpr int AUDIO_CHANNELS = 2; // stereo
+constexpr int AUDIO_CHUNK = 256;  // sample frames a mixing buffer
+
+constexpr int DOUBLE_TAPS = 5; // input frames each side of an odd sample
 // Input frames a doubled pair needs beyond its own: DOUBLE_TAPS - 1
 // before it and DOUBLE_TAPS after it.  The output lags the mixer by
 // DOUBLE_TAPS frames (0.23 ms).

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int CH = DOUBLE_CHANNELS;
+constexpr int CH = AUDIO_CHANNELS;
 
 std::vector<int16_t> doubled(const std::vector<int16_t>& in, int piece)
 {
@@ -74,7 +74,7 @@ TEST(Doubler, MakesASineAtTwiceTheRate)
         const int frames = 4000;
         std::vector<int16_t> in(size_t(frames * CH));
         for (int f = 0; f < frames; f++) {
-            const double v = 20000 * std::sin(2 * M_PI * k.hz * f / DOUBLE_FROM_RATE);
+            const double v = 20000 * std::sin(2 * M_PI * k.hz * f / AUDIO_RATE);
             in[size_t(f * CH)] = int16_t(std::lround(v));
             in[size_t(f * CH + 1)] = int16_t(std::lround(-v)); // the other channel its own
         }
@@ -82,7 +82,7 @@ TEST(Doubler, MakesASineAtTwiceTheRate)
         double signal = 0, error = 0;
         for (int o = 200; o < 2 * frames - 200; o++) {    // clear of the start and end
             const double t = (o - 2 * DOUBLE_TAPS) / 2.0; // in input frames
-            const double want = 20000 * std::sin(2 * M_PI * k.hz * t / DOUBLE_FROM_RATE);
+            const double want = 20000 * std::sin(2 * M_PI * k.hz * t / AUDIO_RATE);
             const double dl = out[size_t(o * CH)] - want, dr = out[size_t(o * CH + 1)] + want;
             signal += 2 * want * want;
             error += dl * dl + dr * dr;
@@ -161,11 +161,11 @@ Recorded record(int rate, int channels)
 
 TEST(SoundOut, TheDevicePlaysTheMixersStreamDoubled)
 {
-    const Recorded r = record(DOUBLE_FROM_RATE, 2);
+    const Recorded r = record(AUDIO_RATE, 2);
     ASSERT_EQ(r.open, 0) << SDL_GetError();
     EXPECT_TRUE(r.doubled);
     // The mixer is told it has what it asked for.
-    EXPECT_EQ(r.got.freq, DOUBLE_FROM_RATE);
+    EXPECT_EQ(r.got.freq, AUDIO_RATE);
     EXPECT_EQ(r.got.channels, 2);
     EXPECT_EQ(r.got.format, AUDIO_S16SYS);
     EXPECT_EQ(r.got.samples, 256);
