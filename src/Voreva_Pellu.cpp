@@ -10,6 +10,7 @@
 #include "entities.h"
 #include "game.h"
 #include "gfx.h"
+#include "glibc_rand.h"
 #include "maps.h"
 #include "player.h"
 #include "snd.h"
@@ -105,7 +106,7 @@ void game_startup(unsigned seed)
     open_closed_std_fds();
     std::signal(SIGPIPE, SIG_IGN); // stdout a closed pipe: the status lines are lost, the game plays on
 #endif
-    std::srand(seed);
+    glibc_srand(seed);
     desktop_before_sdl();
 #ifndef __EMSCRIPTEN__
     check_display_named();

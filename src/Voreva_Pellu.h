@@ -23,7 +23,7 @@ extern Mix_Chunk* collision_sound;
 extern Mix_Chunk* jump_sound;
 extern Mix_Chunk* pop_sound;
 
-// Start-up: seeds rand() with `seed`, starts SDL, audio, the sounds and
+// Start-up: seeds the game's random numbers (glibc_rand.h) with `seed`, starts SDL, audio, the sounds and
 // the display.  Ends the program with a "Problem" line and status 1 when
 // SDL cannot start at all.
 void game_startup(unsigned seed);

@@ -9,6 +9,7 @@
 #include "entities.h"
 #include "game.h"
 #include "gfx.h"
+#include "glibc_rand.h"
 #include "maps.h"
 #include "player.h"
 #include "snd.h"
@@ -164,7 +165,7 @@ static fixed_t fix_halves(int16_t hi, int16_t lo)
 // Starts a column's wait for its next bubble: 64 to 191 frames.
 static void rearm_column(int size, int col)
 {
-    tab_timer_bulles[size][col] = int16_t(REARM_BASE - (std::rand() & REARM_RANDOM));
+    tab_timer_bulles[size][col] = int16_t(REARM_BASE - (glibc_rand() & REARM_RANDOM));
 }
 
 static bool is_free(const sBulle& b)
@@ -216,7 +217,7 @@ void insert_bulle(uint16_t size, int16_t y, int16_t life_adjust)
         const int16_t* rec = tab_init_bulles[size][c];
         b->x = px_fix(tab_bulles_x[size][c]);
         b->y = px_fix(y);
-        b->phase = uint16_t(std::rand() & (SEQ_HISTORY - 1));
+        b->phase = uint16_t(glibc_rand() & (SEQ_HISTORY - 1));
         b->life = int16_t(rec[INIT_LIFE] + life_adjust);
         b->spr = uint16_t(rec[INIT_SPR]);
         b->inc_y = fix_halves(rec[INIT_INC_HI], rec[INIT_INC_LO]);
@@ -444,7 +445,7 @@ void pop_bulles()
 void bonus_bulle(sBulle* bubble)
 {
     timer_bonus_bulle++;
-    if (timer_bonus_bulle % BONUS_EVERY == 0 && (std::rand() & 1) == 1) {
+    if (timer_bonus_bulle % BONUS_EVERY == 0 && (glibc_rand() & 1) == 1) {
         const int16_t* off = tab_off_bbonus[bubble->size];
         add_spr_bonus(int16_t(fix_px(bubble->x) + off[0]), int16_t(fix_px(bubble->y) + off[1]), BONUS_100, BONUS_TIMER);
     }

@@ -2,6 +2,7 @@
 #include "maps.h"
 
 #include "gfx.h"
+#include "glibc_rand.h"
 #include "le.h"
 #include "player.h"
 
@@ -89,7 +90,7 @@ void load_map(int level)
 
     for (int t = 0; t < NB_TILES; t++)
         tab_tiles[t] = uint16_t(t);
-    flag_panel = (std::rand() & PANEL_RANDOM_BIT) != 0 ? 1 : 0;
+    flag_panel = (glibc_rand() & PANEL_RANDOM_BIT) != 0 ? 1 : 0;
 }
 
 int hmap_solid(int x, int y)

@@ -2,6 +2,7 @@
 // pool, leaving the view, the top band, the shared animation, the contact
 // test and riding, the wear and the burst, the whale's back, the glide to
 // the surface and its end, the bubble bonus and the score pop-ups.
+#include "glibc_rand.h"
 #include "hero_fixture.h"
 
 #include <gtest/gtest.h>
@@ -473,7 +474,7 @@ TEST(Bulles, GlideEndsTheLevelWhereAnExactTestWouldMissIt)
 TEST(Bulles, BonusEveryEighthCallOnEvenOdds)
 {
     hero_world();
-    std::srand(7);
+    glibc_srand(7);
     timer_bonus_bulle = 0;
     sBulle& b = hero_bubble(0, 2, 100, 500, 0);
     int given = 0;

@@ -8,6 +8,7 @@
 #include "entities.h"
 #include "game.h"
 #include "gfx.h"
+#include "glibc_rand.h"
 #include "player.h"
 #include "test_support.h"
 
@@ -113,7 +114,7 @@ bool world_in_child(void (*play)(), World& out)
     return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-constexpr unsigned PAUSE_SEED = 1234; // rand() restarted here as the pause begins
+constexpr unsigned PAUSE_SEED = 1234; // the random numbers restarted here as the pause begins
 constexpr int FRAMES_AFTER = 41;      // frames of play once the pause is over
 
 // The game played on without a pause, from the frame that read P.
@@ -122,8 +123,8 @@ void play_straight()
     flag_manners = 0;
     reset_desktop();
     ctrl_player = 0; // let go during the pause in the other run
-    std::srand(PAUSE_SEED);
-    std::rand();
+    glibc_srand(PAUSE_SEED);
+    glibc_rand();
     for (int i = 0; i < FRAMES_AFTER; i++)
         level_tick();
 }
@@ -151,7 +152,7 @@ protected:
         drain_events();
         new_game();
         init_level();
-        std::srand(7);
+        glibc_srand(7);
         for (int i = 0; i < 80; i++)
             ASSERT_TRUE(level_tick());
     }
@@ -173,9 +174,9 @@ TEST_F(DesktopTest, NoFrameAdvancesWhilePaused)
         World straight;
         ASSERT_TRUE(world_in_child(play_straight, straight));
 
-        std::srand(PAUSE_SEED);
-        const int first_rand = std::rand();
-        std::srand(PAUSE_SEED);
+        glibc_srand(PAUSE_SEED);
+        const int first_rand = glibc_rand();
+        glibc_srand(PAUSE_SEED);
         const World held = take_world();
         const fixed_t oxygen = player_oxygene;
         for (int i = 0; i < 100; i++)
@@ -183,7 +184,7 @@ TEST_F(DesktopTest, NoFrameAdvancesWhilePaused)
         const World now = take_world();
         EXPECT_TRUE(held.game == now.game) << "creatures, bubbles, the hero or a timer moved while paused";
         EXPECT_EQ(player_oxygene, oxygen);
-        EXPECT_EQ(std::rand(), first_rand) << "a random number was drawn while paused";
+        EXPECT_EQ(glibc_rand(), first_rand) << "a random number was drawn while paused";
         EXPECT_FALSE(held.screen == now.screen) << "the paused screen does not show the pause";
 
         // Keys other than the desktop's own wait while paused.

@@ -1,6 +1,7 @@
 // maps_test.cpp -- scrolling, drawing the tile window, tile animation and
 // the map loaders, with small made-up tile sets and maps.
 #include "gfx.h"
+#include "glibc_rand.h"
 #include "maps.h"
 #include "player.h"
 #include "test_support.h"
@@ -127,9 +128,9 @@ TEST_F(MapsTest, LoadMapReadsBothMapsAndResetsTheLevelState)
 {
     const std::string dir = level_dir(3);
     tab_tiles[275] = 325; // left over from the last level
-    std::srand(42);
-    const int expected_panel = (std::rand() & 4) != 0;
-    std::srand(42);
+    glibc_srand(42);
+    const int expected_panel = (glibc_rand() & 4) != 0;
+    glibc_srand(42);
     in_dir(dir, [] { load_map(3); });
     EXPECT_EQ(tmp_map[2 * MAP_ROWS + 5], 275);
     EXPECT_EQ(tmp_map[7 * MAP_ROWS + 100], 107) << "cells are stored column by column";

@@ -3,6 +3,7 @@
 // next one, bubble after bubble.  The keys reach the game as SDL key
 // events through its own controls and the real frame runs everything:
 // once in open water over level 1's sea bed, once in level 1 itself.
+#include "glibc_rand.h"
 #include "hero_fixture.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +138,7 @@ TEST(Ride, OpenWaterFromTheSeaBedToTheSurface)
     hero_rock(MAP_W - 1, 0, MAP_W - 1, MAP_H - 1);
     hero_rock(0, 2033, MAP_W - 1, MAP_H - 1);
     num_map = 1;
-    std::srand(1234);
+    glibc_srand(1234);
     init_bulles(); // births on, as in a level
     init_player();
     player_inc_y = FIX_ONE;

@@ -83,7 +83,7 @@ preload+=(--preload-file "$music_dir/music.ogg@/music.ogg")
 # decodes a picture from bytes in memory only with it.  MINIFY_HTML=0:
 # this emscripten's HTML minifier crashes at -O2.
 em++ -std=c++17 -O2 -Wall -Wextra -Isrc -Iweb \
-    "${sources[@]}" web/web_main.cpp web/web_layer.cpp web/glibc_rand.cpp \
+    "${sources[@]}" web/web_main.cpp web/web_layer.cpp \
     -sASYNCIFY -sASYNCIFY_IMPORTS=SDL_WaitEvent,vp_web_frame_shown,vp_web_wait_play_again \
     -sALLOW_MEMORY_GROWTH -sENVIRONMENT=web -sEXIT_RUNTIME -sSTB_IMAGE -sMINIFY_HTML=0 \
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free \

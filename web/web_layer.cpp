@@ -1,10 +1,8 @@
-// web_layer.cpp -- the browser's side of the game: the desktop's rand(),
-// and the calls that tell the page where the game is and wait on it.
+// web_layer.cpp -- the browser's side of the game: the calls that tell
+// the page where the game is and wait on it.
 // The drawing side, the waits themselves and SDL_WaitEvent are in
 // sdl_web.js.
 #include "web_layer.h"
-
-#include "glibc_rand.h"
 
 #include <cstdlib>
 
@@ -14,16 +12,6 @@ int vp_web_option(const char* name, int fallback);
 void vp_web_frame_shown(int frame);
 void vp_web_wait_play_again();
 char* vp_web_music_file();
-
-// The browser's C library draws another sequence from the same seed.
-void srand(unsigned seed)
-{
-    glibc_srand(seed);
-}
-int rand()
-{
-    return glibc_rand();
-}
 }
 
 long web_option(const char* name, long fallback)

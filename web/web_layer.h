@@ -1,6 +1,6 @@
 // web_layer.h -- what the browser build adds around the game: the page's
 // options, the frame count the page can watch and its holds, the end of
-// a game and its replay, the compressed music, and the desktop's rand().
+// a game and its replay and the compressed music.
 // Built only with emscripten.
 #pragma once
 

@@ -1,5 +1,5 @@
 // glibc_rand.cpp -- the additive feedback generator of a Linux desktop's
-// rand(): 31 words of state, taps 3 apart, seeded by a Park-Miller
+// rand() (glibc's TYPE_3): 31 words of state, taps 3 apart, seeded by a Park-Miller
 // sequence and run 310 steps before the first result.
 #include "glibc_rand.h"
 
