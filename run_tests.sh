@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, lints the tree (tools/lint.sh), builds
-# everything with warnings as errors and runs every test headless,
-# then again built with the sanitizers (tools/sanitizer_run.sh), then the
-# loaders' fuzzers for a short while each (tools/fuzz_run.sh), then the
-# kept replays on a big-endian processor under qemu (tools/cross_test.sh
-# s390x --replays), then the Debian packages built, installed, played and
-# purged (tests/package_test.sh).
+# Installs what is missing (every group of tools/install_deps.sh), lints
+# the tree (tools/lint.sh), builds everything with warnings as errors and
+# runs every test headless, then again built with the sanitizers
+# (tools/sanitizer_run.sh), then the loaders' fuzzers for a short while
+# each (tools/fuzz_run.sh), then the kept replays on a big-endian
+# processor under qemu (tools/cross_test.sh s390x --replays), then the
+# Debian packages built, installed, played and purged
+# (tests/package_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install_deps.sh
+tools/install_deps.sh play test web fuzz lint cross package
 tools/lint.sh
 tools/build.sh -DVP_WERROR=ON
 cd build
