@@ -5,9 +5,14 @@
 #include "gfx.h"
 
 #include <SDL_mixer.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#include <strings.h>
+#endif
 
 uint8_t flag_manners;
 uint8_t flag_pause;
@@ -20,12 +25,28 @@ static bool pause_redraw; // the window must be shown again (exposed, resized)
 static SDL_Surface* icon; // kept: SDL may look at it again for a new window
 static int chosen_scale;  // the window's whole scale; -1: none of ours, 0: not chosen yet
 
-int fit_scale(int screen_w, int screen_h)
+int fit_scale(int area_w, int area_h, const WindowFrame& frame)
 {
     int scale = FIT_MAX_SCALE;
-    while (scale > 1 && (SCREEN_W * scale > screen_w || SCREEN_H * scale + FIT_TITLE_BAR > screen_h))
+    while (scale > 1 && (SCREEN_W * scale + frame.left + frame.right > area_w ||
+                         SCREEN_H * scale + frame.top + frame.bottom > area_h))
         scale--;
     return scale;
+}
+
+int fullscreen_scale(int screen_w, int screen_h)
+{
+    const int scale = std::min(screen_w / SCREEN_W, screen_h / SCREEN_H);
+    return scale >= 1 ? scale : 1;
+}
+
+DeskArea place_window(const DeskArea& work, const WindowFrame& frame, int scale)
+{
+    const int outer_w = SCREEN_W * scale + frame.left + frame.right;
+    const int outer_h = SCREEN_H * scale + frame.top + frame.bottom;
+    const DeskArea in = {work.x + std::max(0, (work.w - outer_w) / 2) + frame.left,
+                         work.y + std::max(0, (work.h - outer_h) / 2) + frame.top, SCREEN_W * scale, SCREEN_H * scale};
+    return in;
 }
 
 int whole_scale(const char* text)
@@ -37,6 +58,34 @@ int whole_scale(const char* text)
         scale = scale * 10 + (*c - '0');
     }
     return scale >= 1 && scale <= FIT_MAX_SCALE ? scale : 0;
+}
+
+int choose_scale(const char* asked, const char* source, const DeskArea& work, const WindowFrame& frame, char* note,
+                 size_t note_size)
+{
+    note[0] = '\0';
+    const int fit = fit_scale(work.w, work.h, frame);
+    if (!asked)
+        return fit;
+    const int whole = whole_scale(asked);
+    if (whole >= 1 && whole <= fit)
+        return whole;
+    char* end = nullptr;
+    const double number = std::strtod(asked, &end);
+    const bool is_number = *asked && end && *end == '\0' && number >= 1.0 && number <= FIT_MAX_SCALE;
+    // SDL makes a window of any size: a scale of its own that fits is its to make.
+    if (is_number && whole == 0 && SCREEN_W * number + frame.left + frame.right <= work.w &&
+        SCREEN_H * number + frame.top + frame.bottom <= work.h)
+        return -1;
+    if (is_number)
+        std::snprintf(note, note_size,
+                      "%s=%s: a window that large does not fit the screen's work area of %d x %d; it is made %d "
+                      "times the game's size",
+                      source, asked, work.w, work.h, fit);
+    else
+        std::snprintf(note, note_size, "%s=%s is no scale from 1 to %d; the window is made %d times the game's size",
+                      source, asked, FIT_MAX_SCALE, fit);
+    return fit;
 }
 
 static bool env_is_1(const char* name)
@@ -67,25 +116,180 @@ static void apply_volume()
     Mix_Volume(-1, v);
 }
 
+#ifndef __EMSCRIPTEN__
+// SDL 2 under SDL 1.2 (sdl12-compat) knows the desktop's work area, the
+// window manager's frame round our window and the renderers it has, which
+// SDL 1.2 cannot say.  Found at run time, as gfx.cpp finds the window's
+// surface; with another SDL the whole screen stands for the work area.
+// SDL 2's own types, as far as these calls need them.
+struct Sdl2Rect {
+    int x, y, w, h;
+};
+struct Sdl2RendererInfo {
+    const char* name;
+    Uint32 flags, num_texture_formats, texture_formats[16];
+    int max_texture_width, max_texture_height;
+};
+static struct {
+    bool looked;
+    void* (*get_window)(); // sdl12-compat's SDL12COMPAT_GetWindow
+    int (*usable_bounds)(int, Sdl2Rect*);
+    int (*window_display)(void*);
+    int (*borders)(void*, int*, int*, int*, int*);
+    void (*set_position)(void*, int, int);
+    void* (*get_renderer)(void*);
+    int (*integer_scale)(void*, int);
+    int (*nb_render_drivers)();
+    int (*render_driver)(int, Sdl2RendererInfo*);
+} sdl2;
+
+template <typename F> static void find_function(F& f, void* lib, const char* name)
+{
+    f = reinterpret_cast<F>(dlsym(lib, name));
+}
+
+static void find_sdl2()
+{
+    if (sdl2.looked)
+        return;
+    sdl2.looked = true;
+    find_function(sdl2.get_window, RTLD_DEFAULT, "SDL12COMPAT_GetWindow");
+    void* lib = sdl2.get_window ? dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
+    if (!lib)
+        return;
+    find_function(sdl2.usable_bounds, lib, "SDL_GetDisplayUsableBounds");
+    find_function(sdl2.window_display, lib, "SDL_GetWindowDisplayIndex");
+    find_function(sdl2.borders, lib, "SDL_GetWindowBordersSize");
+    find_function(sdl2.set_position, lib, "SDL_SetWindowPosition");
+    find_function(sdl2.get_renderer, lib, "SDL_GetRenderer");
+    find_function(sdl2.integer_scale, lib, "SDL_RenderSetIntegerScale");
+    find_function(sdl2.nb_render_drivers, lib, "SDL_GetNumRenderDrivers");
+    find_function(sdl2.render_driver, lib, "SDL_GetRenderDriverInfo");
+}
+
+// The work area of the display our window is on (the first before it
+// exists): the screen less its panels and docks, as the window manager
+// publishes it (_NET_WORKAREA under X).  False where SDL 2 cannot say.
+static bool work_area(DeskArea& area)
+{
+    find_sdl2();
+    if (!sdl2.usable_bounds)
+        return false;
+    void* window = sdl2.get_window();
+    const int display = window && sdl2.window_display ? std::max(0, sdl2.window_display(window)) : 0;
+    Sdl2Rect r;
+    if (sdl2.usable_bounds(display, &r) != 0 || r.w < 1 || r.h < 1)
+        return false;
+    area = {r.x, r.y, r.w, r.h};
+    return true;
+}
+
+// The frame the window manager has put round our window; false while it
+// has not said (no window manager, or not yet).
+static bool real_frame(WindowFrame& frame)
+{
+    find_sdl2();
+    void* window = sdl2.get_window ? sdl2.get_window() : nullptr;
+    if (!window || !sdl2.borders)
+        return false;
+    WindowFrame f = {0, 0, 0, 0};
+    if (sdl2.borders(window, &f.top, &f.left, &f.bottom, &f.right) != 0)
+        return false;
+    frame = f;
+    return true;
+}
+
+// Full screen and any scaled window show the picture at whole multiples
+// only: sdl12-compat draws its 320 x 240 surface through SDL 2's logical
+// size, which otherwise stretches it to fill the screen's height (3.2
+// times on 1366 x 768) with uneven pixels; SDL centres it on black.
+static void whole_multiples_only()
+{
+    find_sdl2();
+    void* window = sdl2.get_window ? sdl2.get_window() : nullptr;
+    void* renderer = window && sdl2.get_renderer ? sdl2.get_renderer(window) : nullptr;
+    if (renderer && sdl2.integer_scale)
+        sdl2.integer_scale(renderer, 1);
+}
+
+// A renderer asked for by name that SDL 2 does not have would leave it to
+// try them all, OpenGL among them (five times the memory on a machine
+// without a GPU): it falls back to the software renderer, with a line.
+static void check_render_driver()
+{
+    const char* asked = std::getenv("SDL_RENDER_DRIVER");
+    find_sdl2();
+    if (!asked || !*asked || !sdl2.nb_render_drivers || !sdl2.render_driver)
+        return;
+    char have[200] = "";
+    const int n = sdl2.nb_render_drivers();
+    for (int i = 0; i < n; i++) {
+        Sdl2RendererInfo info;
+        if (sdl2.render_driver(i, &info) != 0 || !info.name)
+            continue;
+        if (strcasecmp(info.name, asked) == 0)
+            return;
+        std::snprintf(have + std::strlen(have), sizeof have - std::strlen(have), "%s%s", *have ? ", " : "", info.name);
+    }
+    std::printf("SDL_RENDER_DRIVER=%s: SDL has no such renderer (it has %s); the software renderer draws\n", asked,
+                have);
+    std::fflush(stdout);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+}
+#else
+static bool work_area(DeskArea&)
+{
+    return false;
+}
+static bool real_frame(WindowFrame&)
+{
+    return false;
+}
+static void whole_multiples_only()
+{
+}
+static void check_render_driver()
+{
+}
+#endif
+
+static DeskArea work;            // the desktop's work area, as found at start-up
+static char asked_text[40];      // the window scale asked for, as written
+static const char* asked_scale;  // asked_text, or null: fit the work area
+static const char* asked_source; // where it was asked
+static bool window_fitted;       // the first window has been fitted and placed
+
 void init_desktop()
 {
     if (!flag_manners)
         return;
+    check_render_driver();
     // The window's scale: the one asked for, else the largest that fits
-    // the screen as SDL found it, before our own window exists.  The game
-    // expands its picture itself (see gfx.h; set_video_mode tells
-    // sdl12-compat the scale); a scale asked for that is no whole number
-    // from 1 to FIT_MAX_SCALE is left to SDL.
+    // the work area with a frame as large as FRAME_GUESS, before our own
+    // window exists; desktop_video_mode then fits the real frame.  The
+    // game expands its picture itself (see gfx.h; set_video_mode tells
+    // sdl12-compat the scale); a scale that is no whole number but fits
+    // is left to SDL.
     // Chosen once: a second start-up in the process would find our own.
     if (chosen_scale == 0) {
-        const char* asked = std::getenv("SDL12COMPAT_WINDOW_SCALING");
         const SDL_VideoInfo* info = SDL_GetVideoInfo();
-        if (asked)
-            chosen_scale = whole_scale(asked);
-        else if (info && info->current_w > 0 && info->current_h > 0)
-            chosen_scale = fit_scale(info->current_w, info->current_h);
-        if (chosen_scale == 0)
-            chosen_scale = -1; // SDL's own scaling, or none
+        if (!work_area(work)) {
+            work = {0, 0, SCREEN_W, SCREEN_H};
+            if (info && info->current_w > 0 && info->current_h > 0)
+                work = {0, 0, info->current_w, info->current_h};
+        }
+        asked_source = "SDL12COMPAT_WINDOW_SCALING"; // the player's own, or the launcher's --scale
+        asked_scale = nullptr;
+        if (const char* v = std::getenv(asked_source)) {
+            std::snprintf(asked_text, sizeof asked_text, "%s", v);
+            asked_scale = asked_text;
+        }
+        char note[300];
+        chosen_scale = choose_scale(asked_scale, asked_source, work, FRAME_GUESS, note, sizeof note);
+        if (chosen_scale == -1) // SDL's own scaling
+            asked_scale = nullptr;
+        else if (asked_scale) // ours from now on: set_video_mode sets the scale, SDL must not see 1000
+            setenv(asked_source, "1", 1);
     }
     if (chosen_scale >= 1)
         nb_window_scale = chosen_scale;
@@ -110,12 +314,51 @@ static void set_fullscreen(bool on)
         SDL_WM_ToggleFullScreen(s);
     s = SDL_GetVideoSurface();
     flag_fullscreen = s && (s->flags & SDL_FULLSCREEN) ? 1 : 0;
+    whole_multiples_only();
     pause_redraw = true;
+}
+
+// The first window, once the window manager has framed it: as large as
+// fits the work area with that frame (the video mode set again when the
+// guess was wrong), and placed inside the area.
+static void fit_first_window()
+{
+    window_fitted = true;
+    if (chosen_scale < 1)
+        return; // SDL's own scaling
+    WindowFrame frame = FRAME_GUESS;
+    real_frame(frame);
+    char note[300];
+    const int scale = choose_scale(asked_scale, asked_source, work, frame, note, sizeof note);
+    if (*note) {
+        std::printf("%s\n", note);
+        std::fflush(stdout);
+    }
+    if (scale != nb_window_scale) {
+        chosen_scale = nb_window_scale = scale;
+        if (!set_video_mode())
+            ComplainAndExit(nullptr, false);
+    }
+#ifndef __EMSCRIPTEN__
+    void* window = sdl2.get_window ? sdl2.get_window() : nullptr;
+    if (window && sdl2.set_position) {
+        // Asked for is where the frame goes: X window managers put a
+        // window's frame where it asks to be (its gravity is the top left
+        // corner's), and SDL passes the position on as it is.
+        const DeskArea at = place_window(work, frame, scale);
+        sdl2.set_position(window, at.x - frame.left, at.y - frame.top);
+    }
+#endif
 }
 
 void desktop_video_mode()
 {
-    if (flag_manners && flag_fullscreen)
+    if (!flag_manners)
+        return;
+    if (!window_fitted)
+        fit_first_window();
+    whole_multiples_only();
+    if (flag_fullscreen)
         set_fullscreen(true);
 }
 

@@ -326,28 +326,114 @@ TEST_F(DesktopTest, MuteAskedForStartsSilent)
     EXPECT_EQ(Mix_Volume(-1, -1), 0);
 }
 
-// The window's scale: the largest whole one that fits with a title bar.
+// The window's scale: the largest whole one whose window and frame fit
+// the work area; full screen: the largest whole one the screen holds.
 TEST(FitScale, LargestWholeScaleThatFits)
 {
+    const WindowFrame openbox = {22, 1, 5, 1}; // a title bar and thin borders
     struct Case {
-        int w, h, scale;
+        int w, h;
+        WindowFrame frame;
+        int scale;
     };
     // clang-format off
     const Case cases[] = {
-        {1366, 768, 3},  // a laptop: 720 + a title bar just fits
-        {1366, 767, 2},  // a pixel less and it does not
-        {1280, 1024, 4},
-        {1920, 1080, 4}, // 1008 rows with a title bar
-        {3840, 2160, 8}, // no more than the launcher's own largest
-        {1280, 720, 2},
-        {640, 480, 1},
-        {320, 200, 1},   // smaller than the game: still 1
-        {2560, 1440, 5},
-        {1290, 1440, 4}, // the width decides
+        {1366, 768, FRAME_GUESS, 3}, // a laptop: 720 + a title bar just fits
+        {1366, 767, FRAME_GUESS, 2}, // a pixel less and it does not
+        {1366, 738, FRAME_GUESS, 2}, // with a 30-pixel panel at the bottom
+        {1366, 738, openbox, 2},     // 720 + 27 rows of frame: still too tall
+        {1366, 747, openbox, 3},     // ... until the area has them
+        {1280, 1024, FRAME_GUESS, 4},
+        {1920, 1080, FRAME_GUESS, 4}, // 1008 rows with a title bar
+        {1920, 1040, openbox, 4},     // a 40-pixel panel
+        {3840, 2160, FRAME_GUESS, 8}, // no more than the launcher's own largest
+        {640, 480, FRAME_GUESS, 1},
+        {320, 200, FRAME_GUESS, 1},   // smaller than the game: still 1
+        {1290, 1440, FRAME_GUESS, 4}, // the width decides
+        {962, 800, openbox, 3},       // the side borders just fit
+        {961, 800, openbox, 2},
     };
     // clang-format on
     for (const Case& c : cases)
-        EXPECT_EQ(fit_scale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(fit_scale(c.w, c.h, c.frame), c.scale) << c.w << "x" << c.h << " top " << c.frame.top;
+    struct Full {
+        int w, h, scale;
+    };
+    for (const Full& c : {Full{640, 480, 2}, Full{1366, 768, 3}, Full{1920, 1080, 4}, Full{320, 240, 1},
+                          Full{800, 600, 2}, Full{3840, 2160, 9}, Full{300, 200, 1}})
+        EXPECT_EQ(fullscreen_scale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+// The window and its frame lie inside the work area, centred in it, on
+// whichever side the panels are.
+TEST(FitScale, WindowPlacedInsideTheWorkArea)
+{
+    const WindowFrame frame = {22, 1, 5, 1};
+    struct Case {
+        DeskArea work;
+        int scale;
+        DeskArea inside;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{0, 0, 1366, 738}, 2, {363, 137, 640, 480}},   // a panel at the bottom
+        {{0, 30, 1366, 738}, 2, {363, 167, 640, 480}},  // ... at the top
+        {{48, 0, 1318, 768}, 3, {227, 32, 960, 720}},   // a dock on the left
+        {{0, 0, 1920, 1040}, 4, {320, 48, 1280, 960}},
+        {{0, 0, 640, 480}, 1, {160, 128, 320, 240}},
+        {{0, 0, 300, 200}, 1, {1, 22, 320, 240}},       // too small: its top left corner
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const DeskArea in = place_window(c.work, frame, c.scale);
+        EXPECT_EQ(in.x, c.inside.x) << c.work.w << "x" << c.work.h;
+        EXPECT_EQ(in.y, c.inside.y) << c.work.w << "x" << c.work.h;
+        EXPECT_EQ(in.w, c.inside.w);
+        EXPECT_EQ(in.h, c.inside.h);
+        if (c.work.w >= in.w + 2 && c.work.h >= in.h + 27) { // it fits: frame and all inside the area
+            EXPECT_GE(in.x - frame.left, c.work.x);
+            EXPECT_GE(in.y - frame.top, c.work.y);
+            EXPECT_LE(in.x + in.w + frame.right, c.work.x + c.work.w);
+            EXPECT_LE(in.y + in.h + frame.bottom, c.work.y + c.work.h);
+        }
+    }
+}
+
+// A scale asked for is had when it fits; otherwise the fit, with one line.
+TEST(FitScale, ScaleAskedForIsClampedToTheFitWithALine)
+{
+    const DeskArea laptop = {0, 0, 1366, 738}, big = {0, 0, 1280, 1024};
+    struct Case {
+        const char* asked;
+        DeskArea work;
+        int scale;
+        bool note;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {nullptr, laptop, 2, false},
+        {"1", laptop, 1, false},
+        {"2", laptop, 2, false},
+        {"3", laptop, 2, true},     // --scale 3 under a panel
+        {"8", big, 4, true},        // --scale 8 on 1280 x 1024
+        {"1000", big, 4, true},     // sdl12-compat would stop the game
+        {"2.5", big, -1, false},    // a scale of SDL's own, which fits
+        {"4.5", big, 4, true},      // ... and one that does not
+        {"bogus", big, 4, true},
+        {"", big, 4, true},
+        {"-2", big, 4, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        char note[300] = "x";
+        EXPECT_EQ(choose_scale(c.asked, "SDL12COMPAT_WINDOW_SCALING", c.work, FRAME_GUESS, note, sizeof note), c.scale)
+            << (c.asked ? c.asked : "none");
+        EXPECT_EQ(*note != '\0', c.note) << (c.asked ? c.asked : "none") << ": " << note;
+        if (c.note) {
+            EXPECT_NE(std::strstr(note, "SDL12COMPAT_WINDOW_SCALING="), nullptr) << note;
+            EXPECT_EQ(std::strchr(note, '\n'), nullptr) << "one line: " << note;
+        }
+    }
 }
 
 } // namespace
