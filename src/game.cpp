@@ -129,9 +129,7 @@ void gere_oxygene()
         return;
     }
     const int units = fix_px(player_oxygene); // the gauge shows the supply before this frame's drain
-    for (int i = 0; i < units; i++)
-        for (int j = 0; j < GAUGE_H; j++)
-            putpixel(get_x_screen() + GAUGE_X + i, GAUGE_Y + j, GAUGE_GREY, GAUGE_GREY, GAUGE_GREY);
+    fill_view(get_x_screen() + GAUGE_X, GAUGE_Y, units, GAUGE_H, GAUGE_GREY, GAUGE_GREY, GAUGE_GREY);
     dec_oxygene(OXYGEN_DRAIN);
     gere_bonus_oxygene();
     const int16_t prev = last_oxygene;

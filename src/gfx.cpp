@@ -752,6 +752,14 @@ void putpixel(int x, int y, unsigned char r, unsigned char g, unsigned char b)
         SDL_UnlockSurface(buffer);
 }
 
+void fill_view(int x, int y, int w, int h, unsigned char r, unsigned char g, unsigned char b)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    SDL_Rect area = {int16_t(x), int16_t(y + offset_map_y % TILE_SIZE), uint16_t(w), uint16_t(h)};
+    SDL_FillRect(buffer, &area, SDL_MapRGB(buffer->format, r, g, b));
+}
+
 void draw_sprite(int x, int y, unsigned short sprite)
 {
     if (sprite >= NB_SPRITES) // no such sprite: draw nothing rather than read past the index
@@ -795,11 +803,84 @@ void print_font8(int x, int y, const char* text, bool to_panel)
         draw_char8(x, y, static_cast<unsigned char>(*text - 32), to_panel);
 }
 
+// True when a blit from src to dst is a plain copy of rows: no key, no
+// alpha, no palette, the same pixel layout and nothing to lock.  (Tests
+// that draw without pictures give nullptr: SDL then refuses the blit.)
+static bool plain_copy(const SDL_Surface* src, const SDL_Surface* dst)
+{
+    if (!src || !dst)
+        return false;
+    const SDL_PixelFormat* a = src->format;
+    const SDL_PixelFormat* b = dst->format;
+    return !(src->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA)) && !SDL_MUSTLOCK(src) && !SDL_MUSTLOCK(dst) &&
+           !a->palette && !b->palette && a->BytesPerPixel == b->BytesPerPixel && a->Rmask == b->Rmask &&
+           a->Gmask == b->Gmask && a->Bmask == b->Bmask && a->Amask == b->Amask;
+}
+
+void copy_picture(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* at)
+{
+    if (!plain_copy(src, dst)) {
+        SDL_Rect part = *from; // SDL_BlitSurface clips it; the caller's stays
+        SDL_BlitSurface(src, &part, dst, at);
+        return;
+    }
+    // SDL_UpperBlit's clipping, step for step: the source rectangle to
+    // the source, then the destination to its clip rectangle.
+    int sx = from->x, sy = from->y, w = from->w, h = from->h;
+    int dx = at->x, dy = at->y;
+    if (sx < 0) {
+        w += sx;
+        dx -= sx;
+        sx = 0;
+    }
+    if (w > src->w - sx)
+        w = src->w - sx;
+    if (sy < 0) {
+        h += sy;
+        dy -= sy;
+        sy = 0;
+    }
+    if (h > src->h - sy)
+        h = src->h - sy;
+    const SDL_Rect& clip = dst->clip_rect;
+    int cut = clip.x - dx;
+    if (cut > 0) {
+        w -= cut;
+        dx += cut;
+        sx += cut;
+    }
+    cut = dx + w - clip.x - clip.w;
+    if (cut > 0)
+        w -= cut;
+    cut = clip.y - dy;
+    if (cut > 0) {
+        h -= cut;
+        dy += cut;
+        sy += cut;
+    }
+    cut = dy + h - clip.y - clip.h;
+    if (cut > 0)
+        h -= cut;
+    if (w <= 0 || h <= 0) {
+        at->w = at->h = 0;
+        return;
+    }
+    at->x = int16_t(dx);
+    at->y = int16_t(dy);
+    at->w = uint16_t(w);
+    at->h = uint16_t(h);
+    const int bpp = src->format->BytesPerPixel;
+    const Uint8* in = static_cast<const Uint8*>(src->pixels) + sy * src->pitch + sx * bpp;
+    Uint8* out = static_cast<Uint8*>(dst->pixels) + dy * dst->pitch + dx * bpp;
+    for (int row = 0; row < h; row++, in += src->pitch, out += dst->pitch)
+        std::memcpy(out, in, size_t(w) * bpp);
+}
+
 void draw_tile(int x, int y, unsigned short tile)
 {
-    SDL_Rect src = {int16_t(tile_sheet_x(tile)), int16_t(tile_sheet_y(tile)), TILE_SIZE, TILE_SIZE};
+    const SDL_Rect src = {int16_t(tile_sheet_x(tile)), int16_t(tile_sheet_y(tile)), TILE_SIZE, TILE_SIZE};
     SDL_Rect dst = {int16_t(x), int16_t(y), 0, 0};
-    SDL_BlitSurface(pic_tileset, &src, buffer, &dst);
+    copy_picture(pic_tileset, &src, buffer, &dst);
 }
 
 int shown_colour(int x, int y)

@@ -160,6 +160,10 @@ int get_x_screen();
 // Sets the buffer pixel at view (x, y) (rows shifted as draw_sprite does); no clipping.
 void putpixel(int x, int y, unsigned char r, unsigned char g, unsigned char b);
 
+// Fills the w x h rectangle at view (x, y) of buffer with one colour,
+// mapped once: the pixels putpixel would set one by one.
+void fill_view(int x, int y, int w, int h, unsigned char r, unsigned char g, unsigned char b);
+
 // Sprites and fonts.
 void draw_sprite(int x, int y, unsigned short sprite);
 constexpr int BIGFONT_ADVANCE = 16; // pixels from one big letter to the next
@@ -172,6 +176,11 @@ void print_bigfont_on(SDL_Surface* dst, int x, int y, const char* text);
 void draw_char8(int x, int y, unsigned char glyph, bool to_panel);
 // Prints text in the 8 x 8 font, 8 px a character (glyph = character - 32).
 void print_font8(int x, int y, const char* text, bool to_panel);
+// SDL_BlitSurface(src, from, dst, at) with the same pixels and the same
+// clipping (at gets the rectangle drawn), done as a plain copy of rows
+// when src holds no key and has dst's format (the tiles on the desktop);
+// any other picture goes to SDL.  `from` is left as it is.
+void copy_picture(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* at);
 // Draws tile `tile` of "blocks.bmp" at exactly (x, y) of buffer.
 void draw_tile(int x, int y, unsigned short tile);
 

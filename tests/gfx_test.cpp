@@ -140,6 +140,26 @@ TEST_F(GfxTest, PutpixelFollowsTheScrollWithinATileRow)
     EXPECT_EQ(pixel(buffer, 128, 10), 0);
 }
 
+// The oxygen gauge is filled at once: the very pixels putpixel sets one
+// by one, scrolled the same way, and none beside them.
+TEST_F(GfxTest, FillViewSetsThePixelsPutpixelWould)
+{
+    for (int offset : {0, 37, 1850}) {
+        offset_map_y = offset;
+        fill(buffer, 0, 0, SCREEN_W, BUFFER_H, 0);
+        for (int i = 0; i < 64; i++)
+            for (int j = 0; j < 4; j++)
+                putpixel(128 + i, 10 + j, 208, 208, 208);
+        SDL_Surface* by_pixel = make16(SCREEN_W, BUFFER_H);
+        SDL_BlitSurface(buffer, nullptr, by_pixel, nullptr);
+        fill(buffer, 0, 0, SCREEN_W, BUFFER_H, 0);
+        fill_view(128, 10, 64, 4, 208, 208, 208);
+        fill_view(20, 30, 0, 4, 255, 255, 255); // no width: nothing
+        EXPECT_EQ(std::memcmp(buffer->pixels, by_pixel->pixels, size_t(buffer->pitch) * BUFFER_H), 0) << offset;
+        SDL_FreeSurface(by_pixel);
+    }
+}
+
 TEST_F(GfxTest, GetXScreenIsAlwaysZero)
 {
     for (int x : {-30, 0, 100, 148, 149, 150, 200, 319})
@@ -305,6 +325,59 @@ TEST_F(GfxTest, ColourKeyOnlyWhereThePictureHoldsIt)
         SDL_FreeSurface(plain);
         SDL_FreeSurface(keyed);
     }
+}
+
+// copy_picture draws what SDL_BlitSurface draws and clips as it does,
+// whether it copies rows itself (no key) or hands a keyed picture to SDL.
+TEST_F(GfxTest, RowCopyIsSDLsBlitWithItsClipping)
+{
+    const struct {
+        SDL_Rect from, at, clip; // clip {0,0,0,0}: the whole destination
+        // clang-format off
+    } cases[] = {
+        {{3, 2, 16, 16}, {10, 5, 0, 0}, {0, 0, 0, 0}},     // wholly inside
+        {{-5, 0, 16, 16}, {10, 5, 0, 0}, {0, 0, 0, 0}},    // left of the source
+        {{30, 24, 16, 16}, {0, 0, 0, 0}, {0, 0, 0, 0}},    // past the source's right and bottom
+        {{0, -4, 16, 16}, {-6, -3, 0, 0}, {0, 0, 0, 0}},   // above the source, left of and above the destination
+        {{0, 0, 16, 16}, {44, 33, 0, 0}, {0, 0, 0, 0}},    // past the destination's corner
+        {{2, 2, 16, 16}, {4, 4, 0, 0}, {8, 6, 10, 7}},     // cut by a clip rectangle on all sides
+        {{0, 0, 16, 16}, {60, 10, 0, 0}, {0, 0, 0, 0}},    // wholly outside: nothing
+        {{0, 0, 40, 30}, {5, 5, 0, 0}, {5, 5, 0, 0}},      // a clip rectangle of no size
+    };
+    // clang-format on
+    SDL_Surface* src = make16(40, 30);
+    for (int y = 0; y < 30; y++)
+        for (int x = 0; x < 40; x++)
+            static_cast<Uint16*>(src->pixels)[y * src->pitch / 2 + x] = Uint16(y * 977 + x * 131 + 1);
+    fill(src, 7, 7, 3, 3, MAGENTA_565);
+    for (bool keyed : {false, true}) {
+        SDL_SetColorKey(src, keyed ? SDL_SRCCOLORKEY : 0, MAGENTA_565);
+        for (const auto& c : cases) {
+            SDL_Surface* ours = make16(50, 40);
+            SDL_Surface* sdls = make16(50, 40);
+            fill(ours, 0, 0, 50, 40, 0x1234);
+            fill(sdls, 0, 0, 50, 40, 0x1234);
+            SDL_Rect clip = c.clip;
+            if (clip.w || clip.h || clip.x) {
+                SDL_SetClipRect(ours, &clip);
+                SDL_SetClipRect(sdls, &clip);
+            }
+            SDL_Rect from = c.from, at_ours = c.at, part = c.from, at_sdl = c.at;
+            copy_picture(src, &from, ours, &at_ours);
+            SDL_BlitSurface(src, &part, sdls, &at_sdl);
+            const std::string what = "from " + std::to_string(c.from.x) + "," + std::to_string(c.from.y) + " at " +
+                                     std::to_string(c.at.x) + "," + std::to_string(c.at.y) + (keyed ? " keyed" : "");
+            EXPECT_EQ(std::memcmp(ours->pixels, sdls->pixels, size_t(ours->pitch) * 40), 0) << what;
+            EXPECT_EQ(at_ours.x, at_sdl.x) << what;
+            EXPECT_EQ(at_ours.y, at_sdl.y) << what;
+            EXPECT_EQ(at_ours.w, at_sdl.w) << what;
+            EXPECT_EQ(at_ours.h, at_sdl.h) << what;
+            EXPECT_EQ(std::memcmp(&from, &c.from, sizeof from), 0) << what << ": the source rectangle is left alone";
+            SDL_FreeSurface(ours);
+            SDL_FreeSurface(sdls);
+        }
+    }
+    SDL_FreeSurface(src);
 }
 
 // A scaled window: every 16-bit value becomes a factor x factor square of
