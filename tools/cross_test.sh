@@ -8,15 +8,17 @@
 # big-endian: there the game's readers of its little-endian files show
 # whether they read them field by field.
 #
-# The processor's libraries are Debian's, downloaded with apt-get download
-# and unpacked into build-cross-ARCH/sysroot rather than installed beside
-# this machine's: some (libsdl-mixer1.2-dev) cannot be installed for two
-# processors at once, and s390x's lag behind this machine's versions.
+# The processor's libraries are Debian's, downloaded by an apt of their own
+# (tools/cross/sysroot.sh) and unpacked into build-cross-ARCH/sysroot/root
+# rather than installed beside this machine's: some (libsdl-mixer1.2-dev)
+# cannot be installed for two processors at once, s390x's lag behind this
+# machine's versions, and this machine's dpkg is left with the processors
+# it had (no dpkg --add-architecture).
 # With --replays only the runner is built and only the replays and the
 # pictures are compared (the test command runs s390x this way: its
 # big-endian reading of the data files is what no other run shows).
-# Needs root (or sudo) once, to add the architecture to apt and install
-# the cross compiler and qemu-user-static.
+# Needs root (or sudo) only to install the cross compiler and
+# qemu-user-static when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -34,46 +36,27 @@ say() { echo "cross_test $arch ($(($(date +%s) - start)) s): $*"; }
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 
-# ---- The tools and the processor's package lists --------------------------
+# ---- The tools -------------------------------------------------------------
 missing=()
 for p in "g++-$triplet" qemu-user-static; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
-    $sudo dpkg --add-architecture "$arch"
-    $sudo apt-get update -q
-fi
 if [ ${#missing[@]} -gt 0 ]; then
     say "installing ${missing[*]}"
     $sudo apt-get update -q
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
+        -o DPkg::Lock::Timeout=600 "${missing[@]}"
 fi
 
 # ---- The sysroot: the libraries the game and its tests link, for ARCH -----
+# Debian 12's, unpacked by an apt of its own (tools/cross/sysroot.sh):
+# this machine's dpkg never learns of the processor.  The C library's
+# headers are the cross compiler's own.
 out=$root/build-cross-$arch
-sysroot=$out/sysroot
-libs=(libsdl1.2-compat-dev libsdl-mixer1.2-dev libgtest-dev)
-if [ ! -e "$sysroot/.stamp" ]; then
-    say "unpacking ${libs[*]} and what they need into $sysroot"
-    rm -rf "$sysroot" "$out/debs"
-    mkdir -p "$sysroot" "$out/debs"
-    # apt works out what to fetch as on an empty machine of that processor.
-    apt_arch=(-o APT::Architecture="$arch" -o APT::Architectures::="$arch"
-              -o Dir::State::status=/dev/null -o APT::Install-Recommends=0)
-    mapfile -t debs < <(apt-get -s -q "${apt_arch[@]}" install "${libs[@]}" |
-                        awk '$1 == "Inst" { print $2 }')
-    [ ${#debs[@]} -gt 0 ] || { echo "cross_test: apt found nothing to fetch for $arch" >&2; exit 1; }
-    (cd "$out/debs" && apt-get download -q "${apt_arch[@]}" "${debs[@]}")
-    for deb in "$out"/debs/*.deb; do
-        dpkg-deb -x "$deb" "$sysroot"
-    done
-    # Links that name absolute paths point into the sysroot instead.
-    find "$sysroot" -type l -lname '/*' | while read -r link; do
-        ln -sfn "$sysroot$(readlink "$link")" "$link"
-    done
-    rm -rf "$out/debs"
-    touch "$sysroot/.stamp"
-fi
+say "the sysroot for $arch"
+tools/cross/sysroot.sh --leave-out libc6-dev --leave-out linux-libc-dev --leave-out libcrypt-dev \
+    "$arch" bookworm "$out/sysroot" libsdl1.2-compat-dev libsdl-mixer1.2-dev libgtest-dev
+sysroot=$out/sysroot/root
 
 # ---- The build machine's game and data, the reference ---------------------
 tools/build.sh

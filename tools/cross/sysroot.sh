@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# sysroot.sh [--leave-out PKG]... ARCH SUITE DIR PACKAGE... -- unpacks Debian's PACKAGEs for
+# processor ARCH from release SUITE (bookworm, bullseye, ...), with
+# everything they depend on, into DIR/root, a sysroot for a cross
+# compiler.  Nothing of this machine's dpkg or apt changes: an apt of its
+# own, with its state, package lists and cache in DIR/apt, knows only ARCH
+# and SUITE, works out what to fetch as on an empty machine of that
+# processor (no Recommends) and downloads it; the packages are unpacked
+# with dpkg-deb, never installed.  It reaches the same Debian archive as
+# this machine's apt (the first Debian source in its lists), and this
+# machine's apt settings apply.  A second run with the same arguments
+# reuses DIR; other arguments make it anew.  --leave-out PKG fetches PKG
+# as a dependency but does not unpack it: the C library's headers, which
+# the cross compiler brings in its own version (a sysroot's newer
+# pthread.h beside the compiler's older bits/ does not compile).  Needs
+# no root.
+set -euo pipefail
+leave_out=()
+while [ "${1:-}" = --leave-out ]; do
+    leave_out+=("$2")
+    shift 2
+done
+[ $# -ge 4 ] || { echo "usage: tools/cross/sysroot.sh [--leave-out PKG]... ARCH SUITE DIR PACKAGE..." >&2; exit 2; }
+arch=$1 suite=$2 dir=$3
+shift 3
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+root=$dir/root
+wanted="$arch $suite $* without ${leave_out[*]}"
+if [ -e "$root/.stamp" ] && [ "$(cat "$root/.stamp")" = "$wanted" ]; then
+    exit 0
+fi
+rm -rf "$root" "$dir/apt"
+mkdir -p "$root" "$dir/apt/lists/partial" "$dir/apt/cache/archives/partial" "$dir/apt/sources.list.d"
+: >"$dir/apt/status"
+
+# The Debian archive and its security archive this machine's apt uses.
+# shellcheck disable=SC2016  # apt's own $(FIELD) names, not the shell's
+sources=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' 2>/dev/null | sort -u)
+archive=$(awk '$1 == "Debian" { print $2; exit }' <<<"$sources")
+security=$(awk '$1 == "Debian-Security" { print $2; exit }' <<<"$sources")
+archive=${archive:-http://deb.debian.org/debian/}
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+{
+    printf 'Types: deb\nURIs: %s\nSuites: %s %s-updates\nComponents: main\nSigned-By: %s\n' \
+        "$archive" "$suite" "$suite" "$keyring"
+    if [ -n "$security" ]; then
+        printf '\nTypes: deb\nURIs: %s\nSuites: %s-security\nComponents: main\nSigned-By: %s\n' \
+            "$security" "$suite" "$keyring"
+    fi
+} >"$dir/apt/sources.list.d/debian.sources"
+
+apt_own=(-o APT::Architecture="$arch" -o APT::Architectures::="$arch"
+         -o Dir::State::status="$dir/apt/status"
+         -o Dir::State::extended_states="$dir/apt/extended_states"
+         -o Dir::State::Lists="$dir/apt/lists"
+         -o Dir::Cache="$dir/apt/cache"
+         -o Dir::Etc::SourceList=/dev/null
+         -o Dir::Etc::SourceParts="$dir/apt/sources.list.d"
+         -o APT::Install-Recommends=0)
+# Downloads as whoever runs this, into DIR, which apt's own user may not reach.
+apt_own+=(-o APT::Sandbox::User="$(id -un)")
+apt-get -q "${apt_own[@]}" update >"$dir/apt/update.log" 2>&1 ||
+    { cat "$dir/apt/update.log" >&2; echo "sysroot: apt-get update for $arch $suite failed" >&2; exit 1; }
+mapfile -t debs < <(apt-get -s -q "${apt_own[@]}" install "$@" | awk '$1 == "Inst" { print $2 }')
+[ ${#debs[@]} -gt 0 ] || { echo "sysroot: apt found nothing to fetch for $arch $suite" >&2; exit 1; }
+mkdir -p "$dir/debs"
+(cd "$dir/debs" && apt-get download -q "${apt_own[@]}" "${debs[@]}" >/dev/null)
+for deb in "$dir"/debs/*.deb; do
+    name=${deb##*/}
+    [[ " ${leave_out[*]} " =~ \ ${name%%_*}\  ]] || dpkg-deb -x "$deb" "$root"
+done
+# Links that name absolute paths point into the sysroot instead.
+find "$root" -type l -lname '/*' | while read -r link; do
+    ln -sfn "$root$(readlink "$link")" "$link"
+done
+rm -rf "$dir/debs"
+echo "$wanted" >"$root/.stamp"
