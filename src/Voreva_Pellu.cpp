@@ -13,6 +13,7 @@
 #include "glibc_rand.h"
 #include "maps.h"
 #include "player.h"
+#include "sdl_kind.h"
 #include "snd.h"
 #include "sound_out.h"
 
@@ -121,7 +122,9 @@ void game_startup(unsigned seed)
 #endif
     std::printf("SDL Succesfully initialized\n");
     // Sound is optional: without a device the game plays silent.
-    flag_double_sound = 1; // the device at 44100 Hz fed by our doubling, not SDL's resampler
+    // Over SDL 2, the device at 44100 Hz fed by our doubling, not SDL 2's
+    // resampler; a classic SDL 1.2 plays the mixer's 22050 Hz itself.
+    flag_double_sound = sdl_over_sdl2() ? 1 : 0;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
         Mix_OpenAudio(AUDIO_RATE, AUDIO_FORMAT, AUDIO_CHANNELS, AUDIO_CHUNK) == -1) {
         std::printf("no audio device (%s): the game plays silent\n", SDL_GetError());

@@ -4,6 +4,7 @@
 #include "le.h"
 #include "maps.h"
 #include "player.h"
+#include "sdl_kind.h"
 #include "Voreva_Pellu.h"
 
 #include <cerrno>
@@ -45,6 +46,7 @@ static constexpr int NB_COLOURS16 = 65536; // values of a 16-bit pixel
 
 static SDL_Surface* own_screen;         // what the game draws on while the window is scaled
 static bool scaling_set;                // set_video_mode has set sdl12-compat's window scale
+static bool video_scaled;               // the video surface is the window's size, the picture expanded into it
 static Uint32 tab_colour[NB_COLOURS16]; // 16-bit pixel -> the window's 32-bit pixel
 static SDL_PixelFormat tab_colour_from; // the formats tab_colour was made for
 static SDL_PixelFormat tab_colour_to;
@@ -300,8 +302,30 @@ SDL_Surface* read_bmp(const char* name, char* why, size_t why_size)
     return s;
 }
 
+// The video mode of a window nb_window_scale times the game's picture.
+static bool scaled_video_mode()
+{
+    if (!sdl_over_sdl2()) {
+        // A classic SDL 1.2 makes the window the video mode's size: the
+        // video surface is the whole window, at 32 bits, and present()
+        // expands the game's picture into it.
+        video_scaled = true;
+        return SDL_SetVideoMode(SCREEN_W * nb_window_scale, SCREEN_H * nb_window_scale, 32, SDL_SWSURFACE);
+    }
+    // sdl12-compat makes the window nb_window_scale times the video mode;
+    // present() writes the picture enlarged into the window (or hands SDL
+    // to enlarge).  A video mode of the game's size keeps sdl12-compat's
+    // own buffers small.
+    char scale[16];
+    std::snprintf(scale, sizeof scale, "%d", nb_window_scale);
+    setenv("SDL12COMPAT_WINDOW_SCALING", scale, 1);
+    scaling_set = true;
+    return SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_SWSURFACE);
+}
+
 SDL_Surface* set_video_mode()
 {
+    video_scaled = false;
     if (nb_window_scale <= 1) {
         if (scaling_set) // a window of the game's size again (the tests)
             setenv("SDL12COMPAT_WINDOW_SCALING", "1", 1);
@@ -310,15 +334,8 @@ SDL_Surface* set_video_mode()
         screen = SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_HWSURFACE);
         return screen;
     }
-    // sdl12-compat makes the window nb_window_scale times the video mode;
-    // the game draws its picture on a surface of its own, which present()
-    // writes enlarged into the window (or hands SDL to enlarge).  A video
-    // mode of the game's size keeps sdl12-compat's own buffers small.
-    char scale[16];
-    std::snprintf(scale, sizeof scale, "%d", nb_window_scale);
-    setenv("SDL12COMPAT_WINDOW_SCALING", scale, 1);
-    scaling_set = true;
-    if (!SDL_SetVideoMode(SCREEN_W, SCREEN_H, SCREEN_BPP, SDL_SWSURFACE))
+    // The game draws its picture on a surface of its own.
+    if (!scaled_video_mode())
         return screen = nullptr;
     if (!own_screen)
         own_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_W, SCREEN_H, SCREEN_BPP, SCREEN_RMASK, SCREEN_GMASK,
@@ -503,6 +520,11 @@ void present()
     SDL_Surface* video = SDL_GetVideoSurface();
     if (!video || video == screen) {
         SDL_Flip(screen);
+        return;
+    }
+    if (video_scaled) { // a classic SDL's window-sized video surface
+        expand_picture(screen, video, nb_window_scale);
+        SDL_Flip(video);
         return;
     }
 #ifndef __EMSCRIPTEN__
@@ -897,7 +919,7 @@ int shown_colour(int x, int y)
     } else
 #endif
     {
-        if (video != screen) { // the window shows the video surface enlarged
+        if (video != screen && !video_scaled) { // the window shows the video surface enlarged
             x /= nb_window_scale;
             y /= nb_window_scale;
         }

@@ -19,9 +19,11 @@
 // surface of the window's size at 32 bits: SDL then shows a picture of
 // exactly the window's size and format, with no scaling and no conversion
 // of its own.  Where that surface cannot be reached present() copies
-// `screen` into the video surface and SDL enlarges it.  Otherwise
-// `screen` is the video surface itself, as headless runs, the tests and
-// the browser have it.
+// `screen` into the video surface and SDL enlarges it.  A classic SDL 1.2
+// (sdl_kind.h) enlarges nothing: there the video mode is the window's
+// size at 32 bits and present() expands `screen` into the video surface.
+// Otherwise `screen` is the video surface itself, as headless runs, the
+// tests and the browser have it.
 #pragma once
 
 #include <SDL.h>
@@ -112,7 +114,8 @@ SDL_Surface* read_bmp(const char* name, char* why, size_t why_size);
 // Opens the video mode and points `screen` at the 320 x 240 x 16 picture
 // the game draws: the video surface itself, or with nb_window_scale above
 // 1 a surface of ours beside a window of that many times the size (it
-// sets sdl12-compat's SDL12COMPAT_WINDOW_SCALING to that scale).
+// sets sdl12-compat's SDL12COMPAT_WINDOW_SCALING to that scale, or with a
+// classic SDL opens a video mode of the window's size).
 SDL_Surface* set_video_mode();
 // Shows `screen` in the window (the game's flip of the display).
 void present();

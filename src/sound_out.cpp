@@ -8,6 +8,7 @@
 
 uint8_t flag_double_sound;
 uint8_t flag_sound_doubled;
+int nb_device_rate;
 
 static constexpr double KAISER_DB = 80.0; // the window's stop-band attenuation, as SDL 2's
 static constexpr int WORK_FRAMES = 512;   // input frames doubled at a time
@@ -97,7 +98,9 @@ void double_sound(const int16_t* in, int frames, int16_t* out)
     }
 }
 
-#ifndef __EMSCRIPTEN__ // the browser's SDL plays the mixer's rate itself
+// The browser's SDL plays the mixer's rate itself; a static SDL cannot be
+// reached behind ours.
+#if !defined(__EMSCRIPTEN__) && !defined(VP_NO_SOUND_DOUBLER)
 #include <dlfcn.h>
 
 static constexpr int MAX_MIXER_FRAMES = 8192; // a larger mixing buffer goes to SDL as it is
@@ -139,12 +142,23 @@ static bool doubles(const SDL_AudioSpec* want)
            want->channels == AUDIO_CHANNELS && want->samples > 0 && want->samples <= MAX_MIXER_FRAMES && want->callback;
 }
 
+typedef int (*OpenAudio)(SDL_AudioSpec*, SDL_AudioSpec*);
+
+// SDL's own SDL_OpenAudio with the mixer's request, noting the rate the
+// device plays (without `obtained`, SDL plays exactly the rate asked for).
+static int open_as_asked(OpenAudio sdl_open, SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
+{
+    const int opened = sdl_open(desired, obtained);
+    if (opened == 0)
+        nb_device_rate = obtained ? obtained->freq : desired->freq;
+    return opened;
+}
+
 // The mixer's call to open the device.  Ours is found before SDL's, which
 // it calls in turn: at twice the rate with our callback when it doubles,
 // else with the mixer's own request.
 extern "C" int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
 {
-    typedef int (*OpenAudio)(SDL_AudioSpec*, SDL_AudioSpec*);
     static const OpenAudio sdl_open = reinterpret_cast<OpenAudio>(dlsym(RTLD_NEXT, "SDL_OpenAudio"));
     if (!sdl_open) {
         SDL_SetError("SDL_OpenAudio not found");
@@ -152,7 +166,7 @@ extern "C" int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
     }
     flag_sound_doubled = 0;
     if (!doubles(desired))
-        return sdl_open(desired, obtained);
+        return open_as_asked(sdl_open, desired, obtained);
 
     mixer_fill = desired->callback;
     mixer_userdata = desired->userdata;
@@ -166,8 +180,9 @@ extern "C" int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
     device.userdata = nullptr;
     // No `obtained`: SDL then plays exactly this format, converting if it must.
     if (sdl_open(&device, nullptr) != 0)
-        return sdl_open(desired, obtained);
+        return open_as_asked(sdl_open, desired, obtained);
     flag_sound_doubled = 1;
+    nb_device_rate = device.freq;
     if (obtained) { // what the mixer mixes: its own request, met
         *obtained = *desired;
         obtained->silence = 0;

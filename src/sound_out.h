@@ -13,10 +13,14 @@
 // same windowed sinc SDL 2 uses there (five zero crossings each side, a
 // Kaiser window for 80 dB), so the sound is the same to the ear.  Any
 // other request, or a device that will not take 44100 Hz, goes to SDL
-// unchanged.
+// unchanged.  A classic SDL 1.2 plays the mixer's own rate, so the main
+// module asks for the doubling only over sdl12-compat (sdl_kind.h).  A
+// game linked with a static SDL cannot put its SDL_OpenAudio before
+// SDL's: it is built with -DVP_SOUND_DOUBLER=OFF, which leaves the
+// interposer out (VP_NO_SOUND_DOUBLER) and the mixer opens SDL directly.
 //
 // The main module sets flag_double_sound before opening the mixer; other
-// modules only read flag_sound_doubled.
+// modules only read flag_sound_doubled and nb_device_rate.
 #pragma once
 
 #include <SDL.h>
@@ -37,6 +41,7 @@ constexpr int DOUBLE_HISTORY = 2 * DOUBLE_TAPS - 1;
 
 extern uint8_t flag_double_sound;  // 1: the next matching open of the mixer is doubled here
 extern uint8_t flag_sound_doubled; // 1: the device is open at twice the mixer's rate, fed by us
+extern int nb_device_rate;         // Hz, the rate SDL last opened the device at (0: never, or built without us)
 
 // Back to silence: the doubler's history of input frames is cleared.
 void reset_doubler();

@@ -109,12 +109,21 @@ TEST(Doubler, ClipsLoudSoundInsteadOfWrapping)
     }
 }
 
+// A build for a static SDL leaves out the SDL_OpenAudio that stands
+// before SDL's: the mixer then opens SDL itself.
+#ifdef VP_NO_SOUND_DOUBLER
+#define SKIP_WITHOUT_DOUBLER() GTEST_SKIP() << "built without the sound doubler"
+#else
+#define SKIP_WITHOUT_DOUBLER() (void)0
+#endif
+
 // What the device is handed, through sdl12-compat and SDL 2's disk driver
 // writing every buffer to a file.
 struct Recorded {
     int open = -1;
     SDL_AudioSpec got = {};
     bool doubled = false;
+    int device_rate = 0; // nb_device_rate after the open
     std::vector<int16_t> samples;
 };
 
@@ -128,7 +137,7 @@ void SDLCALL ramp(void*, Uint8* stream, int len)
     }
 }
 
-Recorded record(int rate, int channels)
+Recorded record(int rate, int channels, bool double_sound = true)
 {
     const std::string file = test_temp_dir() + "/device.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -137,7 +146,8 @@ Recorded record(int rate, int channels)
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return r;
     ramp_at = 10000;
-    flag_double_sound = 1;
+    flag_double_sound = double_sound ? 1 : 0;
+    nb_device_rate = 0;
     SDL_AudioSpec want = {};
     want.freq = rate;
     want.format = AUDIO_S16SYS;
@@ -146,6 +156,7 @@ Recorded record(int rate, int channels)
     want.callback = ramp;
     r.open = SDL_OpenAudio(&want, &r.got);
     r.doubled = flag_sound_doubled;
+    r.device_rate = nb_device_rate;
     if (r.open == 0) {
         SDL_PauseAudio(0);
         SDL_Delay(300);
@@ -161,9 +172,11 @@ Recorded record(int rate, int channels)
 
 TEST(SoundOut, TheDevicePlaysTheMixersStreamDoubled)
 {
+    SKIP_WITHOUT_DOUBLER();
     const Recorded r = record(AUDIO_RATE, 2);
     ASSERT_EQ(r.open, 0) << SDL_GetError();
     EXPECT_TRUE(r.doubled);
+    EXPECT_EQ(r.device_rate, 2 * AUDIO_RATE);
     // The mixer is told it has what it asked for.
     EXPECT_EQ(r.got.freq, AUDIO_RATE);
     EXPECT_EQ(r.got.channels, 2);
@@ -189,14 +202,29 @@ TEST(SoundOut, TheDevicePlaysTheMixersStreamDoubled)
 
 TEST(SoundOut, AnyOtherRequestGoesToSDLUnchanged)
 {
+    SKIP_WITHOUT_DOUBLER();
     const Recorded r = record(44100, 1);
     ASSERT_EQ(r.open, 0) << SDL_GetError();
     EXPECT_FALSE(r.doubled);
     EXPECT_EQ(r.got.freq, 44100);
+    EXPECT_EQ(r.device_rate, 44100);
+}
+
+// A classic SDL 1.2 plays the mixer's own rate: without the doubling asked
+// for, the mixer's request goes to SDL as it is.
+TEST(SoundOut, WithoutTheDoublingTheMixersRateGoesToSDL)
+{
+    SKIP_WITHOUT_DOUBLER();
+    const Recorded r = record(AUDIO_RATE, 2, false);
+    ASSERT_EQ(r.open, 0) << SDL_GetError();
+    EXPECT_FALSE(r.doubled);
+    EXPECT_EQ(r.got.freq, AUDIO_RATE);
+    EXPECT_EQ(r.device_rate, AUDIO_RATE);
 }
 
 TEST(SoundOut, TheGamesMixerIsDoubled)
 {
+    SKIP_WITHOUT_DOUBLER();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     flag_double_sound = 1;

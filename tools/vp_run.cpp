@@ -10,8 +10,11 @@
 #include "gfx.h"
 #include "player.h"
 #include "png_write.h"
+#include "sdl_kind.h"
+#include "sound_out.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -37,6 +40,10 @@ static const char USAGE[] = "usage: vp_run --data DIR [options]\n"
                             "  --pace 1        sleep 40 ms after each frame, as the game does, so that\n"
                             "                  the sound keeps its real pace (a recording made with\n"
                             "                  SDL_AUDIODRIVER=disk hears the game as a player does)\n"
+                            "  --sdl-line 1    after start-up, print on standard error which SDL runs\n"
+                            "                  the game and how its sound opened:\n"
+                            "                  sdl=1.2.V over_sdl2=0|1 mixer=HZ device=HZ doubled=0|1\n"
+                            "                  (mixer=0 device=0 without sound)\n"
                             "\n"
                             "Input script: one event a line, '#' starts a comment:\n"
                             "  FRAME down KEY     key pressed before frame FRAME is played\n"
@@ -207,12 +214,25 @@ static void after_frame(long frame)
     frames_run = frame + 1;
 }
 
+// Which SDL the game started on and how its sound opened (--sdl-line).
+static void print_sdl_line()
+{
+    const SDL_version* v = SDL_Linked_Version();
+    int mixer_rate = 0, channels = 0;
+    Uint16 format = 0;
+    const bool sound = Mix_QuerySpec(&mixer_rate, &format, &channels) != 0;
+    std::fprintf(stderr, "sdl=%d.%d.%d over_sdl2=%d mixer=%d device=%d doubled=%d\n", v->major, v->minor, v->patch,
+                 sdl_over_sdl2() ? 1 : 0, sound ? mixer_rate : 0, sound ? nb_device_rate : 0,
+                 sound ? flag_sound_doubled : 0);
+}
+
 int main(int argc, char** argv)
 {
     const char* data = nullptr;
     const char* script_path = nullptr;
     long seed = 1;
     long pace = 0;
+    long sdl_line = 0;
 
     for (int i = 1; i < argc; i++) {
         const std::string a = argv[i];
@@ -243,6 +263,8 @@ int main(int argc, char** argv)
             at = true;
         else if (a == "--pace" && parse_long(v, &pace) && (pace == 0 || pace == 1))
             ;
+        else if (a == "--sdl-line" && parse_long(v, &sdl_line) && (sdl_line == 0 || sdl_line == 1))
+            ;
         else
             usage_error("bad option " + a + " " + v);
     }
@@ -261,6 +283,8 @@ int main(int argc, char** argv)
 
     std::atexit(report); // also when the game stops itself
     game_startup(unsigned(seed));
+    if (sdl_line)
+        print_sdl_line();
     sPlayHooks hooks;
     hooks.before_title = push_title_events; // ESCAPE or quit at the title ends the run
     hooks.after_title = after_title;
