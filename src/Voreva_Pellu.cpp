@@ -150,8 +150,8 @@ static void title_key(const SDL_Event& event)
 {
     if (event.type == SDL_KEYUP)
         process_key_up(event.key.keysym.sym);
-    else if (event.type == SDL_KEYDOWN && event.key.keysym.sym != SDLK_BACKSPACE)
-        process_key_down(event.key.keysym.sym); // ESC and the start key set no bit
+    else if (event.type == SDL_KEYDOWN && !key_does(ACTION_RESTART, event.key.keysym.sym))
+        process_key_down(event.key.keysym.sym); // ESC and the start keys set no bit
 }
 
 void title_screen()
@@ -201,10 +201,11 @@ void title_screen()
         if (take_pending_key(second))
             title_key(second);
         // Closing the window, SIGTERM or ESC here quits, as during play.
-        const bool quit = event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
+        const bool key_down = event.type == SDL_KEYDOWN;
+        const bool quit = event.type == SDL_QUIT || (key_down && key_does(ACTION_QUIT, event.key.keysym.sym));
         if (quit)
             exit_game = 1;
-        if (quit || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_LCTRL))
+        if (quit || (key_down && key_does(ACTION_START, event.key.keysym.sym)))
             done = true;
     }
     if (title)

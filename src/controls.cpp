@@ -5,54 +5,193 @@
 #include "game.h"
 #include "player.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <strings.h>
 
 uint32_t ctrl_player;
 uint8_t exit_game;
 uint8_t next_level;
 
+// ---- the key map -------------------------------------------------------------
+
+// One row per action: its name in the settings, where it acts, its keys.
+// clang-format off
+const KeyActionInfo tab_key_actions[] = {
+    {"start",      AT_TITLE,           {SDLK_LCTRL, SDLK_RETURN, SDLK_KP_ENTER}},
+    {"left",       AT_TITLE | IN_PLAY, {SDLK_LEFT}},
+    {"right",      AT_TITLE | IN_PLAY, {SDLK_RIGHT}},
+    {"jump",       AT_TITLE | IN_PLAY, {SDLK_LALT, SDLK_SPACE}},
+    {"restart",    IN_PLAY,            {SDLK_BACKSPACE}},
+    {"quit",       AT_TITLE | IN_PLAY, {SDLK_ESCAPE}},
+    {"pause",      IN_PLAY,            {SDLK_p, SDLK_RETURN, SDLK_KP_ENTER}},
+    {"mute",       AT_TITLE | IN_PLAY, {SDLK_m}},
+    {"fullscreen", AT_TITLE | IN_PLAY, {SDLK_F11}},
+};
+// clang-format on
+static_assert(std::size(tab_key_actions) == NB_KEY_ACTIONS, "one row per action");
+// The keys that walk and jump are held at the title screen too, so that
+// play starts holding just the keys still down.
+
+SDLKey tab_key_map[NB_KEY_ACTIONS][KEYS_PER_ACTION];
+static bool tab_key_given[NB_KEY_ACTIONS]; // set_action_keys gave it its keys
+static bool key_map_made;
+
+void reset_key_map()
+{
+    for (int a = 0; a < NB_KEY_ACTIONS; a++) {
+        for (int k = 0; k < KEYS_PER_ACTION; k++)
+            tab_key_map[a][k] = tab_key_actions[a].defaults[k];
+        tab_key_given[a] = false;
+    }
+    key_map_made = true;
+}
+
+bool key_does(KeyAction action, int key)
+{
+    if (!key_map_made)
+        reset_key_map();
+    if (key == SDLK_UNKNOWN)
+        return false;
+    for (SDLKey k : tab_key_map[action])
+        if (k == key)
+            return true;
+    return false;
+}
+
+SDLKey first_key(KeyAction action)
+{
+    if (!key_map_made)
+        reset_key_map();
+    return tab_key_map[action][0];
+}
+
+KeyAction action_named(const char* name)
+{
+    for (int a = 0; a < NB_KEY_ACTIONS; a++)
+        if (strcasecmp(name, tab_key_actions[a].name) == 0)
+            return KeyAction(a);
+    return NB_KEY_ACTIONS;
+}
+
+SDLKey key_named(const char* name)
+{
+#ifdef __EMSCRIPTEN__ // the browser's keys are numbered otherwise, and it reads no settings
+    (void)name;
+#else
+    if (!*name)
+        return SDLK_UNKNOWN;
+    for (int k = SDLK_FIRST + 1; k < SDLK_LAST; k++) {
+        const char* n = SDL_GetKeyName(SDLKey(k));
+        if (n && strcasecmp(n, name) == 0 && strcasecmp(n, "unknown key") != 0)
+            return SDLKey(k);
+    }
+#endif
+    return SDLK_UNKNOWN;
+}
+
+static int nb_keys_of(int action)
+{
+    int n = 0;
+    while (n < KEYS_PER_ACTION && tab_key_map[action][n] != SDLK_UNKNOWN)
+        n++;
+    return n;
+}
+
+static void drop_key(int action, SDLKey key)
+{
+    int to = 0;
+    for (int k = 0; k < KEYS_PER_ACTION; k++)
+        if (tab_key_map[action][k] != key)
+            tab_key_map[action][to++] = tab_key_map[action][k];
+    while (to < KEYS_PER_ACTION)
+        tab_key_map[action][to++] = SDLK_UNKNOWN;
+}
+
+bool set_action_keys(KeyAction action, const SDLKey* keys, int nb_keys, char* why, size_t why_size)
+{
+    if (!key_map_made)
+        reset_key_map();
+    if (nb_keys < 1 || nb_keys > KEYS_PER_ACTION) {
+        std::snprintf(why, why_size, "%s takes 1 to %d keys", tab_key_actions[action].name, KEYS_PER_ACTION);
+        return false;
+    }
+    // First every clash, so that a refusal changes nothing.
+    for (int i = 0; i < nb_keys; i++) {
+        if (keys[i] == SDLK_UNKNOWN) {
+            std::snprintf(why, why_size, "no such key");
+            return false;
+        }
+        for (int j = 0; j < i; j++)
+            if (keys[j] == keys[i]) {
+                std::snprintf(why, why_size, "%s is named twice", SDL_GetKeyName(keys[i]));
+                return false;
+            }
+        for (int other = 0; other < NB_KEY_ACTIONS; other++) {
+            if (other == action || !(tab_key_actions[other].states & tab_key_actions[action].states) ||
+                !key_does(KeyAction(other), keys[i]))
+                continue;
+            if (tab_key_given[other] || nb_keys_of(other) == 1) {
+                std::snprintf(why, why_size, "%s already does %s%s", SDL_GetKeyName(keys[i]),
+                              tab_key_actions[other].name, tab_key_given[other] ? "" : ", its only key");
+                return false;
+            }
+        }
+    }
+    for (int i = 0; i < nb_keys; i++)
+        for (int other = 0; other < NB_KEY_ACTIONS; other++)
+            if (other != action && (tab_key_actions[other].states & tab_key_actions[action].states))
+                drop_key(other, keys[i]);
+    for (int k = 0; k < KEYS_PER_ACTION; k++)
+        tab_key_map[action][k] = k < nb_keys ? keys[k] : SDLK_UNKNOWN;
+    tab_key_given[action] = true;
+    return true;
+}
+
 void process_key_down(int key)
 {
-    switch (key) {
-    case SDLK_LEFT: ctrl_player |= CTRL_LEFT; break;
-    case SDLK_RIGHT: ctrl_player |= CTRL_RIGHT; break;
-    case SDLK_LALT: ctrl_player |= CTRL_ACTION; break;
-    case SDLK_BACKSPACE: // restart the level; the level number stays
+    if (key_does(ACTION_LEFT, key))
+        ctrl_player |= CTRL_LEFT;
+    else if (key_does(ACTION_RIGHT, key))
+        ctrl_player |= CTRL_RIGHT;
+    else if (key_does(ACTION_JUMP, key))
+        ctrl_player |= CTRL_ACTION;
+    else if (key_does(ACTION_RESTART, key)) { // restart the level; the level number stays
         // Not once the hero has reached the surface (the glide, the tally,
         // the end screens): the level is won, and restarting it during the
         // tally would bank its pearls twice.
         if (flag_player_no_move == 0 && flag_bonus_endlevel == TALLY_NONE)
             next_level = 1;
-        break;
-    default: break;
     }
 }
 
 void process_key_up(int key)
 {
-    switch (key) {
-    case SDLK_LEFT: ctrl_player &= ~CTRL_LEFT; break;
-    case SDLK_RIGHT: ctrl_player &= ~CTRL_RIGHT; break;
-    case SDLK_LALT: ctrl_player &= ~CTRL_ACTION; break;
-    default: break;
-    }
+    if (key_does(ACTION_LEFT, key))
+        ctrl_player &= ~CTRL_LEFT;
+    else if (key_does(ACTION_RIGHT, key))
+        ctrl_player &= ~CTRL_RIGHT;
+    else if (key_does(ACTION_JUMP, key))
+        ctrl_player &= ~CTRL_ACTION;
 }
 
 // ---- gamepad ---------------------------------------------------------------
 
 namespace {
 
+// A button stands for the first key of its action, whatever the key map.
 struct PadButtonKey {
     Uint8 button;
-    SDLKey key;
+    KeyAction action;
 };
 constexpr int PAD_BUTTON_KEY_COUNT = 5;
 constexpr PadButtonKey PAD_BUTTON_KEYS[PAD_BUTTON_KEY_COUNT] = {
-    {PAD_A, SDLK_LALT},          // jump, leave a message screen
-    {PAD_B, SDLK_LCTRL},         // start a game at the title screen
-    {PAD_BACK, SDLK_ESCAPE},     // quit
-    {PAD_START, SDLK_BACKSPACE}, // start the level again
-    {PAD_Y, SDLK_p},             // pause (the desktop program only)
+    {PAD_A, ACTION_JUMP},        // jump, leave a message screen
+    {PAD_B, ACTION_START},       // start a game at the title screen
+    {PAD_BACK, ACTION_QUIT},     // quit
+    {PAD_START, ACTION_RESTART}, // start the level again
+    {PAD_Y, ACTION_PAUSE},       // pause (the desktop program only)
 };
 static_assert(sizeof PAD_BUTTON_KEYS / sizeof PAD_BUTTON_KEYS[0] == PAD_BUTTON_KEY_COUNT, "one key per mapped button");
 
@@ -85,7 +224,7 @@ void open_gamepad()
 
 SDLKey direction_key(uint32_t dir)
 {
-    return dir == CTRL_LEFT ? SDLK_LEFT : SDLK_RIGHT;
+    return first_key(dir == CTRL_LEFT ? ACTION_LEFT : ACTION_RIGHT);
 }
 
 // One source now points dir (0, CTRL_LEFT or CTRL_RIGHT): the key events
@@ -145,7 +284,7 @@ void pad_button(SDL_Event& event, Uint8 button, bool down)
     }
     for (const PadButtonKey& m : PAD_BUTTON_KEYS)
         if (m.button == button) {
-            make_key_event(event, down ? SDL_KEYDOWN : SDL_KEYUP, m.key);
+            make_key_event(event, down ? SDL_KEYDOWN : SDL_KEYUP, first_key(m.action));
             return;
         }
 }
@@ -215,7 +354,7 @@ static void handle_event(const SDL_Event& event)
     switch (event.type) {
     case SDL_QUIT: exit_game = 1; break;
     case SDL_KEYDOWN:
-        if (event.key.keysym.sym == SDLK_ESCAPE)
+        if (key_does(ACTION_QUIT, event.key.keysym.sym))
             exit_game = 1;
         else if (flag_pause == 0) // while paused a key waits; letting go still counts
             process_key_down(event.key.keysym.sym);
@@ -228,15 +367,23 @@ static void handle_event(const SDL_Event& event)
 #ifndef __EMSCRIPTEN__ // the browser's queue has no such limit
 // The keys and pad inputs the game holds, as the keyboard and the pad
 // really are now, whatever events were lost.
+static bool any_held(const Uint8* keys, KeyAction action)
+{
+    for (SDLKey k : tab_key_map[action])
+        if (k != SDLK_UNKNOWN && keys[k])
+            return true;
+    return false;
+}
+
 static uint32_t held_now()
 {
     const Uint8* keys = SDL_GetKeyState(nullptr);
     uint32_t held = pad_dir;
-    if (keys[SDLK_LEFT])
+    if (any_held(keys, ACTION_LEFT))
         held |= CTRL_LEFT;
-    if (keys[SDLK_RIGHT])
+    if (any_held(keys, ACTION_RIGHT))
         held |= CTRL_RIGHT;
-    if (keys[SDLK_LALT] || (pad && SDL_JoystickGetButton(pad, PAD_A)))
+    if (any_held(keys, ACTION_JUMP) || (pad && SDL_JoystickGetButton(pad, PAD_A)))
         held |= CTRL_ACTION;
     return held;
 }

@@ -1,7 +1,9 @@
 // controls.h -- keyboard, gamepad and quit events turned into held-key bits.
 //
-// The controls module owns ctrl_player and the loop flags exit_game and
-// next_level.  It only ever sets the flags; the game shell clears them.
+// The controls module owns ctrl_player, the loop flags exit_game and
+// next_level, and the key map tab_key_map.  It only ever sets the flags;
+// the game shell clears them.  The key map is changed only through
+// set_action_keys and reset_key_map (the settings, the tests).
 //
 // A gamepad plays through the same keys: translate_event() rewrites the
 // first pad's events as the key events they stand for, before anything
@@ -19,16 +21,65 @@ extern uint32_t ctrl_player; // held keys, CTRL_* bits
 extern uint8_t exit_game;    // 1: quit after this frame
 extern uint8_t next_level;   // 1: end the level loop after this frame
 
+// ---- the key map -------------------------------------------------------
+//
+// What each key does: every action has a short list of keys.  The
+// defaults are the keys of the game's controls table (Left Ctrl starts,
+// Left Alt jumps, ...) and beside them the keys a desktop player expects:
+// Return and keypad Enter start and pause, Space jumps.  Only the desktop
+// program's settings change it; everything else plays the defaults.
+enum KeyAction {
+    ACTION_START,      // start a game at the title screen
+    ACTION_LEFT,       // walk left (held)
+    ACTION_RIGHT,      // walk right (held)
+    ACTION_JUMP,       // jump, leave a message screen (held)
+    ACTION_RESTART,    // start the level again
+    ACTION_QUIT,       // quit, at the title screen too
+    ACTION_PAUSE,      // pause and resume (the desktop program)
+    ACTION_MUTE,       // music and effects off and on (the desktop program)
+    ACTION_FULLSCREEN, // full screen and back (the desktop program)
+    NB_KEY_ACTIONS
+};
+constexpr int KEYS_PER_ACTION = 4; // keys one action may have
+constexpr uint8_t AT_TITLE = 0x01; // an action of the title screen
+constexpr uint8_t IN_PLAY = 0x02;  // an action of play (message screens too)
+
+struct KeyActionInfo {
+    const char* name;                 // its name in the settings ("jump")
+    uint8_t states;                   // AT_TITLE | IN_PLAY: where a key of it acts
+    SDLKey defaults[KEYS_PER_ACTION]; // SDLK_UNKNOWN after the last
+};
+extern const KeyActionInfo tab_key_actions[NB_KEY_ACTIONS];
+// The keys of each action now, SDLK_UNKNOWN after the last.
+extern SDLKey tab_key_map[NB_KEY_ACTIONS][KEYS_PER_ACTION];
+
+// True when `key` is one of the action's keys.
+bool key_does(KeyAction action, int key);
+// The action's first key (what a gamepad button stands for), or SDLK_UNKNOWN.
+SDLKey first_key(KeyAction action);
+// Back to the default keys.
+void reset_key_map();
+// The action named `name` ("jump"), or NB_KEY_ACTIONS.
+KeyAction action_named(const char* name);
+// The key SDL names `name` ("left ctrl", "Space", any case), or SDLK_UNKNOWN.
+SDLKey key_named(const char* name);
+// Gives the action these keys (1 to KEYS_PER_ACTION of them) in place of
+// its own, unless that would make a key do two things in one state: a key
+// that another action has from the defaults is taken from it (when it
+// keeps a key of its own), one it was given by set_action_keys is not,
+// and the change is then refused with the reason in `why`.
+bool set_action_keys(KeyAction action, const SDLKey* keys, int nb_keys, char* why, size_t why_size);
+
 constexpr int EVENT_QUEUE_SIZE = 127; // events read in a frame that may have filled SDL's queue of 128
 
 // Reads every waiting event into ctrl_player and the loop flags.  When
 // it read a full queue, events may have been lost, and the held keys are
 // then set to what the keyboard and the pad really hold.
 void process_controls();
-// Sets the held bit of Left, Right or Left Alt (action); Backspace sets next_level to restart the
-// level, unless it is won already.
+// Sets the held bit of a key that walks or jumps (CTRL_ACTION); a key
+// that restarts the level sets next_level, unless it is won already.
 void process_key_down(int key);
-// Clears the held bit of Left, Right or Left Alt.
+// Clears the held bit of a key that walks or jumps.
 void process_key_up(int key);
 
 // A key event as the keyboard sends it; type is SDL_KEYDOWN or SDL_KEYUP.

@@ -2,6 +2,7 @@
 // icon, fitting scale, full screen, pause and mute.  See desktop.h.
 #include "desktop.h"
 
+#include "controls.h"
 #include "gfx.h"
 
 #include <SDL_mixer.h>
@@ -390,26 +391,30 @@ bool desktop_event(const SDL_Event& event, bool in_play)
     switch (event.type) {
     case SDL_ACTIVEEVENT: focus_event(event.active); return true;
     case SDL_VIDEOEXPOSE: pause_redraw = true; return true;
-    case SDL_KEYDOWN:
-        switch (event.key.keysym.sym) {
-        case SDLK_p:
-            if (in_play)
-                flag_pause ^= PAUSE_KEY;
+    case SDL_KEYDOWN: {
+        const int key = event.key.keysym.sym;
+        if (key_does(ACTION_PAUSE, key)) {
+            if (!in_play) // the title's, when the key also starts (Return)
+                return false;
+            flag_pause ^= PAUSE_KEY;
             return true;
-        case SDLK_m:
+        }
+        if (key_does(ACTION_MUTE, key)) {
             flag_mute ^= 1;
             apply_volume();
             return true;
-        case SDLK_F11: set_fullscreen(!flag_fullscreen); return true;
-        default: return false;
         }
-    case SDL_KEYUP:
-        switch (event.key.keysym.sym) {
-        case SDLK_p:
-        case SDLK_m:
-        case SDLK_F11: return true;
-        default: return false;
+        if (key_does(ACTION_FULLSCREEN, key)) {
+            set_fullscreen(!flag_fullscreen);
+            return true;
         }
+        return false;
+    }
+    case SDL_KEYUP: {
+        const int key = event.key.keysym.sym;
+        return (in_play && key_does(ACTION_PAUSE, key)) || key_does(ACTION_MUTE, key) ||
+               key_does(ACTION_FULLSCREEN, key);
+    }
     default: return false;
     }
 }

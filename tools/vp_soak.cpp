@@ -74,8 +74,9 @@ static constexpr unsigned PRESS_ESCAPE = 40000;
 static constexpr unsigned SEND_QUIT = 40000;
 static constexpr unsigned RELEASE_ALL = 200; // every held key let go at once
 
-// Keys the game has no use for in play, and the start key.
-static const SDLKey tab_noise_keys[] = {SDLK_LCTRL, SDLK_SPACE, SDLK_RETURN, SDLK_UP, SDLK_DOWN, SDLK_a, SDLK_RALT};
+// Keys the game has no use for in play, and the start keys (Return pauses
+// only the desktop program).
+static const SDLKey tab_noise_keys[] = {SDLK_LCTRL, SDLK_TAB, SDLK_RETURN, SDLK_UP, SDLK_DOWN, SDLK_a, SDLK_RALT};
 static constexpr int NB_NOISE_KEYS = sizeof(tab_noise_keys) / sizeof(tab_noise_keys[0]);
 
 static void push_quit()

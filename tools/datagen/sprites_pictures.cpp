@@ -45,28 +45,30 @@ void blit_scaled(Image& dst, const Image& sprite, int k, int x, int y)
 constexpr int SEA_BED_Y = 196;
 
 // What the title screen teaches: the goal, two lines under the name, and
-// the keys on a board at the right, one a row.
+// the keys on a board at the right, one action a row: what it does in
+// white, its keys in gold (the controls table's first, then the keys a
+// desktop player reaches for, as controls.cpp's key map has them).
 constexpr int GOAL_LINES = 2;
 constexpr int GOAL_Y = 60;
 struct TitleKey {
-    const char* key;
     const char* action;
+    const char* keys;
 };
 constexpr int KEY_ROWS = 6;
 // clang-format off
 constexpr TitleKey TITLE_KEYS[KEY_ROWS] = {
-    {"LEFT CTRL", "START"},
-    {"ARROWS", "WALK"},
-    {"LEFT ALT", "JUMP"},
-    {"BACKSPACE", "RESTART LEVEL"},
-    {"P", "PAUSE"},
-    {"ESC", "QUIT"},
+    {"START",   "LEFT CTRL/ENTER"},
+    {"WALK",    "ARROWS"},
+    {"JUMP",    "LEFT ALT/SPACE"},
+    {"RESTART", "BACKSPACE"},
+    {"PAUSE",   "P/ENTER"},
+    {"QUIT",    "ESC"},
 };
 // clang-format on
 static_assert(sizeof TITLE_KEYS / sizeof TITLE_KEYS[0] == KEY_ROWS, "one row per key");
-constexpr int KEY_NAME_CHARS = 10;       // the name column, in 8-pixel glyphs
-constexpr int KEYS_X = 120, KEYS_Y = 92; // top-left of the board
-constexpr int KEYS_W = 196;              // room for 10 + 13 glyphs and a margin
+constexpr int ACTION_CHARS = 8;          // the action column, in 8-pixel glyphs
+constexpr int KEYS_X = 112, KEYS_Y = 92; // top-left of the board
+constexpr int KEYS_W = 204;              // room for 8 + 16 glyphs and a margin
 constexpr int KEYS_ROW = 16;             // pixels from one row to the next
 
 void draw_water(cairo_t* cr, int w, int h)
@@ -301,19 +303,19 @@ Image draw_menu_picture(const std::vector<Image>& sprites)
     prompt.top = 0xFFFFFF;
     prompt.bottom = 0x8ADCFF;
     prompt.edge = 0x02060E;
-    const std::string start = "PRESS LEFT CTRL TO START";
+    const std::string start = "PRESS ENTER TO START";
     draw_lettering(cr, prompt, (SCREEN_W - lettering_width(prompt, start)) / 2, 219, start);
     Image pic = opaque(c);
 
-    // the keys in the panel's own font, each name in gold and what it does in white
+    // the keys in the panel's own font, what they do in white and their names in gold
     for (int i = 0; i < KEY_ROWS; i++) {
         const int y = KEYS_Y + 6 + KEYS_ROW * i;
-        font8_print(pic, KEYS_X + 6, y, TITLE_KEYS[i].key, 0xFFD060);
-        font8_print(pic, KEYS_X + 6 + 8 * KEY_NAME_CHARS, y, TITLE_KEYS[i].action, 0xFFFFFF);
+        font8_print(pic, KEYS_X + 6, y, TITLE_KEYS[i].action, 0xFFFFFF);
+        font8_print(pic, KEYS_X + 6 + 8 * ACTION_CHARS, y, TITLE_KEYS[i].keys, 0xFFD060);
     }
 
     // the cast, from the real sprites
-    blit_scaled(pic, sprites[spr::JELLY_PINK], 1, 92, 96);
+    blit_scaled(pic, sprites[spr::JELLY_PINK], 1, 86, 96);
     blit_scaled(pic, sprites[spr::SHARK_L_A], 1, 6, 100);
     blit_scaled(pic, sprites[spr::CRAB_REST], 1, 100, 200);
     blit_scaled(pic, sprites[spr::BUBBLE3], 2, 44, 144);
