@@ -13,6 +13,7 @@
 #include "entities.h"
 #include "game.h"
 #include "gfx.h"
+#include "levels.h"
 #include "maps.h"
 #include "player.h"
 
@@ -116,11 +117,11 @@ Busy busiest_view()
 {
     Busy best = {1, 0, -1};
     for (int level = 1; level <= NB_LEVELS; level++) {
-        const sEntPlace* list = tab_levels_ents[level - 1];
+        const sLevel& lv = level_row(level);
         for (int view = 0; view <= OFFSET_MAP_Y_MAX; view += TILE_SIZE) {
             int n = 0;
-            for (int i = 0; i < tab_nb_levels_ents[level - 1]; i++)
-                n += list[i].y >= view - 64 && list[i].y <= view + 288;
+            for (int i = 0; i < lv.nb_ents; i++)
+                n += ent_in_window(lv.ents[i].y, view);
             if (n > best.count)
                 best = {level, view, n};
         }

@@ -34,8 +34,6 @@ Mix_Chunk* collision_sound;
 Mix_Chunk* jump_sound;
 Mix_Chunk* pop_sound;
 
-static constexpr int START_LIVES = 3;
-
 #ifndef __EMSCRIPTEN__ // the desktop only
 // Descriptors 0 to 2 closed at start would be taken by the first files
 // SDL opens (the X connection among them), and the status lines would be

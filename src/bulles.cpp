@@ -10,6 +10,7 @@
 #include "game.h"
 #include "gfx.h"
 #include "glibc_rand.h"
+#include "levels.h"
 #include "maps.h"
 #include "player.h"
 #include "snd.h"
@@ -91,10 +92,6 @@ const int16_t tab_init_bulles[NB_BULLE_SIZES][NB_BULLE_COLS][INIT_WORDS] = {
     },
 };
 static_assert(sizeof(tab_init_bulles) / sizeof(tab_init_bulles[0]) == NB_BULLE_SIZES, "one row per size");
-
-// Per level 1..5: frames added to the base life of every bubble born there.
-const int16_t tab_timer_lives[NB_LEVELS] = {0, -4, -6, -9, -12};
-static_assert(sizeof(tab_timer_lives) / sizeof(tab_timer_lives[0]) == NB_LEVELS, "one entry per level");
 
 // A row per size: frame delay, then the sprites of its animation, -1 ended.
 const int16_t seq_bulles[NB_BULLE_SIZES][6] = {
@@ -233,7 +230,7 @@ void live_bulles()
         return;
     const int16_t y0 = int16_t(offset_map_y + BIRTH_BELOW_VIEW);
     for (uint16_t s = 0; s < NB_BULLE_SIZES; s++)
-        insert_bulle(s, y0, tab_timer_lives[num_map - 1]);
+        insert_bulle(s, y0, level_row(num_map).bubble_life);
 }
 
 void anim_bulles()

@@ -49,7 +49,6 @@ extern uint16_t timer_bonus_bulle;                              // calls of bonu
 
 extern const int16_t tab_bulles_x[NB_BULLE_SIZES][NB_BULLE_COLS];
 extern const int16_t tab_init_bulles[NB_BULLE_SIZES][NB_BULLE_COLS][6];
-extern const int16_t tab_timer_lives[NB_LEVELS]; // frames added to a bubble's life, per level
 extern const int16_t seq_bulles[NB_BULLE_SIZES][6];
 extern const int16_t seq_bulles_pop[NB_BULLE_SIZES][4];
 extern const int16_t tab_inc_col[NB_BULLE_SIZES][NB_INC_COLS]; // px below the sprite's top, -1 = none
@@ -73,7 +72,7 @@ void init_bulles();
 // Each frame of play, before the hero moves: live_bulles, anim_bulles, then move_bulles.
 void gere_bulles();
 // Runs insert_bulle for each size, 240 px below the view's top (offset_map_y), with this level's
-// tab_timer_lives adjustment; no births once the surfacing glide has begun.
+// bubble_life (levels.h); no births once the surfacing glide has begun.
 void live_bulles();
 // Advances the wait of each column of `size` not busy; one reaching 1 gets a bubble at whole y `y`
 // from its record (life + life_adjust, random phase 0..3), or, with the pool full, a fresh wait.

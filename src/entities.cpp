@@ -12,6 +12,7 @@
 #include "Voreva_Pellu.h"
 #include "game.h"
 #include "gfx.h"
+#include "levels.h"
 #include "maps.h"
 #include "player.h"
 #include "snd.h"
@@ -128,215 +129,6 @@ const sEntData ent_datas_org[NB_ENT_DATAS] = {
 };
 // clang-format on
 static_assert(sizeof(ent_datas_org) / sizeof(ent_datas_org[0]) == NB_ENT_DATAS, "one row per working slot");
-
-// ---- the level lists -------------------------------------------------------
-// Each kind always takes the same sprite and contact box; only the place,
-// the data number and a creature's oxygen value change from row to row.
-
-namespace {
-
-constexpr int32_t OXY(int32_t raw)
-{
-    return raw;
-} // 16.16 units on contact, as listed
-
-constexpr sEntPlace jelly(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
-{
-    return {x, y, slot, ENT_MEDUSE, oxy, 58, 18, 18, 3, 3};
-}
-constexpr sEntPlace whale_at(int16_t x, int16_t y, uint16_t slot)
-{
-    return {x, y, slot, ENT_BALEINE, 0, 94, 32, 32, 0, 0};
-}
-constexpr sEntPlace eel(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
-{
-    return {x, y, slot, ENT_ANGUILLE, oxy, uint16_t(slot % 2 ? 69 : 61), 44, 26, 0, -8};
-}
-constexpr sEntPlace squid_at(int16_t x, int16_t y, uint16_t slot, int32_t oxy, int16_t col_dy = 0)
-{
-    return {x, y, slot, ENT_POULPE, oxy, 0, 16, 28, 17, col_dy};
-}
-constexpr sEntPlace oyster(int16_t x, int16_t y)
-{
-    return {x, y, 39, ENT_HUITRE, -0x8000, 0, 14, 12, 0, 4};
-}
-constexpr sEntPlace crab_at(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
-{
-    return {x, y, slot, ENT_CRABE, oxy, 0, 24, 16, 0, 0};
-}
-constexpr sEntPlace shark(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
-{
-    return {x, y, slot, ENT_REQUIN, oxy, 77, 46, 22, 0, 2};
-}
-constexpr sEntPlace swordfish(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
-{
-    return {x, y, slot, ENT_ESPADON, oxy, 0, 40, 22, 12, 0};
-}
-constexpr sEntPlace octopus(int16_t x, int16_t y)
-{
-    return {x, y, 38, ENT_PIEUVRE, 0xE000, 0, 35, 32, 10, 7};
-}
-constexpr sEntPlace pearl(int16_t x, int16_t y, uint16_t phase)
-{
-    return {x, y, phase, ENT_PERLE, 0, 0, 0, 0, 0, 0};
-}
-constexpr sEntPlace gem(int16_t x, int16_t y, uint16_t seq)
-{
-    return {x, y, seq, ENT_GEM, 0, 0, 0, 0, 0, 0};
-}
-constexpr sEntPlace extra_life(int16_t x, int16_t y)
-{
-    return {x, y, 32, ENT_LIVE, 0, 0, 0, 0, 0, 0};
-}
-constexpr sEntPlace bottle(int16_t x, int16_t y, uint16_t refill)
-{
-    return {x, y, 31, ENT_OXYGENE, 0, 0, refill, 0, 0, 0};
-}
-
-// Creatures first, mostly climbing from the sea bed, then the items.
-// clang-format off
-constexpr sEntPlace LEVEL1[] = {
-    jelly(160, 1900, 3, OXY(-0xB000)),
-    whale_at(320, 1700, 11),
-    eel(-48, 1580, 12, OXY(-0xC000)),
-    eel(-320, 1540, 13, OXY(-0xC000)),
-    squid_at(96, 1490, 31, OXY(+0xC000)), // refills the hero
-    oyster(64, 1446),
-    jelly(208, 1400, 4, OXY(-0xB000)),
-    crab_at(60, 1353, 26, OXY(-0xB000)),
-    whale_at(-76, 1200, 10),
-    crab_at(228, 1081, 25, OXY(-0xB000)),
-    shark(200, 820, 24, OXY(-0xB000)),
-    crab_at(136, 585, 26, OXY(-0xB000)), // shares slot 26 with the crab at 1353
-    jelly(64, 282, 5, OXY(-0xC000)),
-    pearl(96, 2008, 0), pearl(25, 1644, 0), pearl(130, 1388, 0), pearl(198, 765, 0),
-    gem(274, 1495, 30), gem(38, 1338, 29),
-    extra_life(32, 315),
-    bottle(278, 1620, 60), bottle(124, 580, 40),
-};
-// clang-format on
-// clang-format off
-constexpr sEntPlace LEVEL2[] = {
-    jelly(240, 1828, 3, OXY(-0xB000)),
-    crab_at(64, 1650, 27, OXY(-0xC000)),
-    jelly(40, 1560, 8, OXY(-0xB000)),
-    whale_at(320, 1525, 11),
-    shark(192, 1472, 2, OXY(-0xC000)),
-    crab_at(16, 1362, 26, OXY(-0xC000)),
-    jelly(224, 1260, 6, OXY(-0xD000)),
-    squid_at(96, 1216, 31, OXY(-0xC000), 3), // the one squid with its box 3 px lower
-    jelly(32, 1088, 7, OXY(-0xA000)),
-    swordfish(180, 1080, 0, OXY(-0xC000)),
-    eel(-48, 940, 14, OXY(-0xA000)),
-    eel(-320, 900, 15, OXY(-0xC000)),
-    jelly(224, 810, 5, OXY(-0xC000)),
-    crab_at(148, 529, 28, OXY(-0xC000)),
-    whale_at(-76, 360, 10),
-    pearl(282, 1845, 0), pearl(272, 1575, 0), pearl(240, 1334, 0), pearl(240, 1175, 4),
-    pearl(16, 1127, 0), pearl(272, 854, 0), pearl(272, 710, 4), pearl(16, 312, 0),
-    gem(16, 1963, 28), gem(16, 1603, 30), gem(264, 1008, 28), gem(16, 802, 30),
-    bottle(27, 875, 60),
-};
-// clang-format on
-// clang-format off
-constexpr sEntPlace LEVEL3[] = {
-    swordfish(120, 1942, 0, OXY(-0xC000)),
-    jelly(224, 1802, 3, OXY(-0xE000)),
-    crab_at(72, 1785, 30, OXY(-0xC000)),
-    whale_at(320, 1660, 11),
-    squid_at(208, 1582, 32, OXY(-0xC000)),
-    eel(-48, 1480, 16, OXY(-0xA000)),
-    eel(-320, 1440, 17, OXY(-0xA000)),
-    crab_at(234, 1320, 26, OXY(-0xC000)),
-    jelly(80, 1290, 6, OXY(-0xB000)),
-    squid_at(160, 1230, 33, OXY(-0xC000)),
-    shark(134, 1068, 2, OXY(-0xA000)),
-    whale_at(-76, 940, 10),
-    jelly(160, 844, 4, OXY(-0xA000)),
-    jelly(64, 715, 5, OXY(-0xC000)),
-    crab_at(128, 586, 29, OXY(-0xC000)),
-    jelly(160, 400, 7, OXY(-0xC000)),
-    pearl(32, 191, 0), pearl(80, 607, 0), pearl(112, 879, 0), pearl(224, 1087, 0),
-    pearl(32, 1343, 4), pearl(256, 1359, 0), pearl(278, 1630, 0), pearl(272, 1855, 0),
-    gem(32, 1512, 30), gem(128, 1384, 29), gem(144, 712, 30), gem(256, 663, 29), gem(32, 520, 28),
-    extra_life(16, 1242),
-    bottle(16, 742, 60), bottle(272, 437, 30),
-};
-// clang-format on
-// clang-format off
-constexpr sEntPlace LEVEL4[] = {
-    oyster(74, 1998),
-    squid_at(192, 1940, 32, OXY(-0xC000)),
-    crab_at(22, 1602, 28, OXY(-0xC000)),
-    jelly(72, 1588, 3, OXY(-0xE000)),
-    jelly(128, 1350, 9, OXY(-0xA000)),
-    shark(200, 1490, 2, OXY(-0xB000)),
-    squid_at(192, 1298, 34, OXY(-0xC000)),
-    whale_at(-76, 1261, 10),
-    swordfish(190, 1100, 1, OXY(-0xA000)),
-    crab_at(90, 929, 26, OXY(-0xC000)),
-    jelly(192, 920, 6, OXY(-0xE000)),
-    jelly(144, 664, 4, OXY(-0xE000)),
-    crab_at(186, 578, 30, OXY(-0xC000)),
-    eel(-48, 480, 18, OXY(-0xE000)),
-    eel(-320, 440, 19, OXY(-0xE000)),
-    jelly(48, 339, 5, OXY(-0xE000)),
-    pearl(136, 1910, 0), pearl(224, 1798, 4), pearl(66, 1656, 0), pearl(32, 1432, 0),
-    pearl(272, 854, 0), pearl(256, 710, 0), pearl(26, 390, 0), pearl(240, 215, 0),
-    gem(135, 1552, 30), gem(244, 1168, 28), gem(128, 962, 30), gem(208, 785, 29),
-    bottle(244, 1324, 20), bottle(290, 333, 20),
-};
-// clang-format on
-// clang-format off
-constexpr sEntPlace LEVEL5[] = {
-    jelly(208, 1900, 3, OXY(-0xE000)),
-    eel(-48, 1740, 20, OXY(-0xD000)),
-    eel(-320, 1700, 21, OXY(-0xD000)),
-    crab_at(64, 1642, 26, OXY(-0xC000)),
-    squid_at(48, 1548, 31, OXY(-0xC000)),
-    jelly(240, 1428, 4, OXY(-0xE000)),
-    shark(162, 1348, 24, OXY(-0xC000)),
-    squid_at(160, 1192, 34, OXY(-0xC000)),
-    crab_at(194, 1080, 25, OXY(-0xC000)),
-    swordfish(212, 1030, 0, OXY(-0xE000)),
-    jelly(80, 860, 6, OXY(-0xE000)),
-    octopus(0, 716), // refills the hero
-    crab_at(136, 715, 29, OXY(-0xC000)),
-    whale_at(-76, 600, 10),
-    jelly(160, 502, 7, OXY(-0xE000)),
-    crab_at(106, 410, 30, OXY(-0xC000)),
-    eel(-48, 280, 22, OXY(-0xD000)),
-    eel(-320, 240, 23, OXY(-0xD000)),
-    pearl(228, 2008, 0), pearl(32, 1663, 0), pearl(252, 1505, 0), pearl(276, 1998, 0),
-    pearl(44, 1057, 0), pearl(240, 656, 0), pearl(64, 431, 0), pearl(40, 190, 0),
-    bottle(160, 853, 20), // this level places its bottle before its gems
-    gem(104, 953, 28), gem(121, 953, 30), gem(138, 953, 29),
-};
-// clang-format on
-
-template <size_t N> constexpr size_t count(const sEntPlace (&)[N])
-{
-    return N;
-}
-
-template <size_t N> constexpr bool list_fits(const sEntPlace (&list)[N])
-{
-    for (size_t i = 0; i < N; i++)
-        if (!ent_data_fits(list[i].kind, list[i].num_data))
-            return false;
-    return N <= NB_ENTS;
-}
-static_assert(count(LEVEL1) == 22 && count(LEVEL2) == 28 && count(LEVEL3) == 32 && count(LEVEL4) == 30 &&
-                  count(LEVEL5) == 30,
-              "entries of each level");
-static_assert(list_fits(LEVEL1) && list_fits(LEVEL2) && list_fits(LEVEL3) && list_fits(LEVEL4) && list_fits(LEVEL5),
-              "every list fits the table, and every row's data number fits its kind");
-
-} // namespace
-
-const sEntPlace* const tab_levels_ents[NB_LEVELS] = {LEVEL1, LEVEL2, LEVEL3, LEVEL4, LEVEL5};
-const uint16_t tab_nb_levels_ents[NB_LEVELS] = {count(LEVEL1), count(LEVEL2), count(LEVEL3), count(LEVEL4),
-                                                count(LEVEL5)};
 
 // Sequence of a swimmer by its state: right, left, turning left, turning right.
 const int16_t tab_seq_espadon[4] = {SEQ_SWORD_RIGHT, SEQ_SWORD_RIGHT + 1, SEQ_SWORD_RIGHT + 2, SEQ_SWORD_RIGHT + 3};
@@ -554,9 +346,9 @@ void init_ents_level()
 {
     if (num_map < 1 || num_map > NB_LEVELS)
         return;
-    const sEntPlace* list = tab_levels_ents[num_map - 1];
-    for (int i = 0; i < tab_nb_levels_ents[num_map - 1]; i++) {
-        const sEntPlace& p = list[i];
+    const sLevel& lv = level_row(num_map);
+    for (int i = 0; i < lv.nb_ents; i++) {
+        const sEntPlace& p = lv.ents[i];
         add_entity(p.x, p.y, p.num_data, p.kind, p.col_oxygene, p.spr, p.col_w, p.col_h, p.col_dx, p.col_dy);
     }
 }

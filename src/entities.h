@@ -129,16 +129,14 @@ constexpr bool ent_data_fits(uint16_t kind, uint16_t num_data)
 }
 
 extern sEntity tab_ents[NB_ENTS];
-extern uint16_t nb_ents;                                  // entries filled
-extern sEntData ent_datas[NB_ENT_DATAS];                  // live working data
-extern const sEntData ent_datas_org[NB_ENT_DATAS];        // as each attempt starts
-extern const sEntPlace* const tab_levels_ents[NB_LEVELS]; // each level's list
-extern const uint16_t tab_nb_levels_ents[NB_LEVELS];      // entries of each list
-extern int16_t tab_anim_perles[NB_ANIM_PERLES];           // pearl sprite now, 1..7 frames ago
-extern const int16_t tab_seq_espadon[4];                  // swordfish sequence by state
-extern const int16_t tab_seq_requin[4];                   // shark sequence by state
-extern uint8_t flag_requin_attaque;                       // 1: the hero is in the last shark's reach
-constexpr int NB_BONUS_KINDS = 5;                         // pop-up kinds, 0 unused
+extern uint16_t nb_ents;                           // entries filled
+extern sEntData ent_datas[NB_ENT_DATAS];           // live working data
+extern const sEntData ent_datas_org[NB_ENT_DATAS]; // as each attempt starts
+extern int16_t tab_anim_perles[NB_ANIM_PERLES];    // pearl sprite now, 1..7 frames ago
+extern const int16_t tab_seq_espadon[4];           // swordfish sequence by state
+extern const int16_t tab_seq_requin[4];            // shark sequence by state
+extern uint8_t flag_requin_attaque;                // 1: the hero is in the last shark's reach
+constexpr int NB_BONUS_KINDS = 5;                  // pop-up kinds, 0 unused
 
 // Sequence numbers the hero plays.
 constexpr int SEQ_PLAYER_LEFT = 0;

@@ -16,7 +16,8 @@
 
 constexpr fixed_t OXYGEN_FULL = 64 * FIX_ONE; // 16.16 units
 constexpr int16_t GET_READY_FRAMES = 64;
-constexpr int NB_LEVELS = 5; // levels of a game, numbered 1 .. NB_LEVELS
+constexpr int NB_LEVELS = 5;       // levels of a game, numbered 1 .. NB_LEVELS (levels.h holds their table)
+constexpr int16_t START_LIVES = 3; // lives in reserve as a game starts
 
 extern uint16_t num_map;             // current level, 1 .. NB_LEVELS (NB_LEVELS + 1 after the last tally)
 extern uint16_t nb_pearls;           // pearls of this attempt at the level

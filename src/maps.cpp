@@ -4,6 +4,7 @@
 #include "gfx.h"
 #include "glibc_rand.h"
 #include "le.h"
+#include "levels.h"
 #include "player.h"
 
 #include <cstdio>
@@ -71,18 +72,19 @@ bool check_hmap(size_t size, const char* name, char* why, size_t why_size)
 
 void load_map(int level)
 {
-    char name[16];
     char why[120];
+    const char* name = map_file_name(level);
+    if (!name)
+        ComplainAndExit("no such level", true);
     // One byte more than each file holds shows an over-long file.
     static uint8_t bytes[HMAP_SIZE + 1];
 
-    std::snprintf(name, sizeof name, "map%d", level);
     size_t size = read_data_file(name, bytes, MAP_FILE_SIZE + 1, "map file not found");
     std::memset(tmp_map, 0, sizeof tmp_map);
     if (!check_map(bytes, size, name, tmp_map, why, sizeof why))
         ComplainAndExit(why, true);
 
-    std::snprintf(name, sizeof name, "hmap%d", level);
+    name = hmap_file_name(level);
     size = read_data_file(name, bytes, HMAP_SIZE + 1, "hmap file not found");
     if (!check_hmap(size, name, why, sizeof why))
         ComplainAndExit(why, true);

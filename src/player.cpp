@@ -13,6 +13,7 @@
 #include "entities.h"
 #include "game.h"
 #include "gfx.h"
+#include "levels.h"
 #include "maps.h"
 #include "snd.h"
 
@@ -44,18 +45,6 @@ static constexpr fixed_t SECRET_SPEED = 2 * FIX_ONE;    // px a frame
 static constexpr fixed_t SECRET_DEEP_X = -30 * FIX_ONE; // 16.16 px: far enough inside
 static constexpr fixed_t SECRET_EXIT_X = -1 * FIX_ONE;  // 16.16 px: where he comes out
 static constexpr int16_t SECRET_MESSAGE = 192;          // frames of the secret-bonus message
-
-// Where the hero starts each level, x then y, 16.16.
-// clang-format off
-const fixed_t tab_start_points[NB_LEVELS][2] = {
-    {178 * FIX_ONE, 2011 * FIX_ONE},
-    {156 * FIX_ONE, 1994 * FIX_ONE},
-    {158 * FIX_ONE, 2008 * FIX_ONE},
-    {156 * FIX_ONE, 1994 * FIX_ONE},
-    {112 * FIX_ONE, 2010 * FIX_ONE},
-};
-// clang-format on
-static_assert(sizeof(tab_start_points) / sizeof(tab_start_points[0]) == NB_LEVELS, "one start point per level");
 
 // Entry n: the sprite shown instead of the hero's sprite n in the hit flash.
 // clang-format off
@@ -121,8 +110,9 @@ void init_player()
     nb_pearls = 0;
     flag_player_no_move = 0;
     flag_bonus_endlevel = 0;
-    player_x = tab_start_points[num_map - 1][0];
-    player_y = tab_start_points[num_map - 1][1];
+    const sLevel& lv = level_row(num_map);
+    player_x = px_fix(lv.start_x);
+    player_y = px_fix(lv.start_y);
 }
 
 void save_crds_player()

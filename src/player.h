@@ -63,7 +63,6 @@ extern int16_t player_spr;          // sprite of his current frame
 extern uint16_t timer_player_hit;   // frames, free-running, paces the flash
 extern int16_t player_bulle_y;      // px: whole y at which he'd stand on support
 
-extern const fixed_t tab_start_points[NB_LEVELS][2]; // 16.16 x, y per level
 extern const uint16_t tab_spr_player_hit[NB_SPR_PLAYER_HIT];
 extern const int8_t tab_col_baleine[2][WHALE_TABLE_W]; // whale back depth, -1 = none
 

@@ -7,15 +7,8 @@
 // each end screen) still replay to their recorded end.
 //
 // The kept recordings change whenever a level or a rule changes.  Build,
-// then re-record them all from the source directory with:
-//
-//   B=build-auto; A="$B/autoplay --data $B/data"
-//   for n in 1 2 3 4 5; do $A --level $n --seed 1 --frames 3000 --record tests/replays/level$n.vps; done
-//   $A --game --seed 1 --record tests/replays/game_necklace.vps
-//   $A --game --seed 1 --pearls 0 --record tests/replays/game_try_again.vps
-//   $A --game --seed 1 --idle 1 --record tests/replays/game_over.vps
-//
-// (pick for game_necklace.vps a seed whose game ends with end=necklace).
+// then record them all again with tools/rerecord.sh, which prints each
+// one's old and new end.
 #include "autoplay_bot.h"
 
 #include "Voreva_Pellu.h"
@@ -208,7 +201,7 @@ TEST_P(AutoplayModel, PredictsEveryFrameOfAClimb)
                 compared, hit, followed.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, AutoplayModel, ::testing::Values(1, 2, 3, 4, 5),
+INSTANTIATE_TEST_SUITE_P(Levels, AutoplayModel, ::testing::Range(1, NB_LEVELS + 1),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Level" + std::to_string(info.param);
                          });
@@ -228,6 +221,7 @@ const LevelCase LEVEL_CASES[] = {
     {4, 2}, // spires and a bar with two gaps, one of them a dead end
     {5, 2}, // the shortest-lived bubbles, the most biting creatures
 };
+static_assert(std::size(LEVEL_CASES) == NB_LEVELS, "another seed for every level");
 
 // Shown by the test runner (and in CTest's test names) as "level L seed S".
 void PrintTo(const LevelCase& c, std::ostream* os)
@@ -270,23 +264,21 @@ INSTANTIATE_TEST_SUITE_P(Levels, AutoplayLevel, ::testing::ValuesIn(LEVEL_CASES)
 // A recording kept in tests/replays, and the end it must reach: the
 // surface spot of its level, or the end screen of a whole game.
 struct KeptRecording {
-    const char* file;
+    std::string file;
     int level;       // a climb of this level; 0 = a whole game
     const char* end; // the game's end screen
 };
 
-// clang-format off
-const KeptRecording KEPT_RECORDINGS[] = {
-    {"level1.vps", 1, ""},
-    {"level2.vps", 2, ""},
-    {"level3.vps", 3, ""},
-    {"level4.vps", 4, ""},
-    {"level5.vps", 5, ""},
-    {"game_necklace.vps", 0, "necklace"},    // 19 pearls or more banked
-    {"game_try_again.vps", 0, "try-again"},  // the pearl-shy bot
-    {"game_over.vps", 0, "game-over"},       // the hero idles: four run-outs of oxygen
-};
-// clang-format on
+// A climb of every level (levelN.vps), then whole games to each end screen.
+const std::vector<KeptRecording> KEPT_RECORDINGS = [] {
+    std::vector<KeptRecording> kept;
+    for (int n = 1; n <= NB_LEVELS; n++)
+        kept.push_back({"level" + std::to_string(n) + ".vps", n, ""});
+    kept.push_back({"game_necklace.vps", 0, "necklace"});   // 19 pearls or more banked
+    kept.push_back({"game_try_again.vps", 0, "try-again"}); // the pearl-shy bot
+    kept.push_back({"game_over.vps", 0, "game-over"});      // the hero idles: four run-outs of oxygen
+    return kept;
+}();
 
 // The number after `key` in `line`, or -999.
 long field(const std::string& line, const std::string& key)
@@ -318,10 +310,10 @@ TEST_P(KeptReplays, ReplayToTheirEnd)
     const std::string expected = line_after(text, "# expect: ");
     const std::string got = replay(path, options);
     const std::string diverged = std::string("tests/replays/") + k.file +
-                                 " DIVERGED: a level or a rule changed since it was recorded; re-record it "
-                                 "(see the top of autoplay_test.cpp)";
+                                 " DIVERGED: a level or a rule changed since it was recorded; record it again "
+                                 "(tools/rerecord.sh)";
     EXPECT_EQ(got, expected) << diverged;
-    std::printf("%s: %s\n", k.file, got == expected ? "replays to its recorded end" : "DIVERGED");
+    std::printf("%s: %s\n", k.file.c_str(), got == expected ? "replays to its recorded end" : "DIVERGED");
     if (k.level != 0) {
         EXPECT_NE(options.find("--level " + std::to_string(k.level) + " "), std::string::npos) << options;
         EXPECT_NE(expected.find("hero=148,60"), std::string::npos) << expected;
@@ -336,16 +328,16 @@ TEST_P(KeptReplays, ReplayToTheirEnd)
     EXPECT_EQ(end.find("end=" + std::string(k.end) + " "), 0u) << end;
     EXPECT_EQ(field(end, "score="), field(expected, " score=")) << "the runner and the replay agree";
     EXPECT_EQ(field(end, "lives="), field(expected, " lives="));
-    if (std::string(k.end) == "necklace") {
+    if (k.end == std::string("necklace")) {
         EXPECT_GE(field(end, "pearls="), PEARLS_FOR_NECKLACE) << end;
     }
-    if (std::string(k.end) == "try-again") {
+    if (k.end == std::string("try-again")) {
         EXPECT_LT(field(end, "pearls="), PEARLS_FOR_NECKLACE) << end;
-        EXPECT_EQ(field(r.out, "levels="), 5) << r.out;
+        EXPECT_EQ(field(r.out, "levels="), NB_LEVELS) << r.out;
     }
-    if (std::string(k.end) == "game-over") {
+    if (k.end == std::string("game-over")) {
         EXPECT_EQ(field(end, "lives="), -1) << end;
-        EXPECT_EQ(field(r.out, "lives_lost="), 4) << r.out;
+        EXPECT_EQ(field(r.out, "lives_lost="), START_LIVES + 1) << r.out;
         EXPECT_EQ(field(r.out, "levels="), 0) << r.out;
     }
 }

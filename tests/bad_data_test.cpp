@@ -11,6 +11,7 @@
 // 1) and BAD_DATA_FLIPS (how many, default 3); every seed is in the trace,
 // and BAD_DATA_SEED=S BAD_DATA_FLIPS=1 plays seed S again on every file.
 #include "le.h"
+#include "levels.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -51,33 +52,69 @@ constexpr size_t SEQ_BYTES = 910;
 constexpr size_t MAP_BYTES = 5120;
 constexpr size_t HMAP_BYTES = 81920;
 
-constexpr size_t NB_DATA_FILES = 23;
-const DataFile DATA_FILES[] = {
-    {"menu.bmp", KIND_TITLE, 0, 0},
-    {"panel.bmp", KIND_PICTURE, 0, 0},
-    {"fin_pic.bmp", KIND_PICTURE, 0, 0},
-    {"sprites.bmp", KIND_PICTURE, 0, 0},
-    {"blocks.bmp", KIND_PICTURE, 0, 0},
-    {"font3.bmp", KIND_PICTURE, 0, 0},
-    {"sprites.idx", KIND_RECORDS, IDX_BYTES, 0},
-    {"sprites.seq", KIND_RECORDS, SEQ_BYTES, 0},
-    {"map1", KIND_RECORDS, MAP_BYTES, 1},
-    {"map2", KIND_RECORDS, MAP_BYTES, 2},
-    {"map3", KIND_RECORDS, MAP_BYTES, 3},
-    {"map4", KIND_RECORDS, MAP_BYTES, 4},
-    {"map5", KIND_RECORDS, MAP_BYTES, 5},
-    {"hmap1", KIND_BITMAP, HMAP_BYTES, 1},
-    {"hmap2", KIND_BITMAP, HMAP_BYTES, 2},
-    {"hmap3", KIND_BITMAP, HMAP_BYTES, 3},
-    {"hmap4", KIND_BITMAP, HMAP_BYTES, 4},
-    {"hmap5", KIND_BITMAP, HMAP_BYTES, 5},
-    {"VorevaPellu.wav", KIND_MUSIC, 0, 0},
-    {"bonus.wav", KIND_EFFECT, 0, 0},
-    {"collision.wav", KIND_EFFECT, 0, 0},
-    {"jump.wav", KIND_EFFECT, 0, 0},
-    {"pop.wav", KIND_EFFECT, 0, 0},
+// How the game reads each data file that is not a level's map; the
+// levels' maps follow the game's level table.
+struct FixedFile {
+    const char* name;
+    FileKind kind;
+    size_t size;
 };
-static_assert(std::size(DATA_FILES) == NB_DATA_FILES, "one entry per data file");
+const FixedFile FIXED_FILES[] = {
+    {"menu.bmp", KIND_TITLE, 0},
+    {"panel.bmp", KIND_PICTURE, 0},
+    {"fin_pic.bmp", KIND_PICTURE, 0},
+    {"sprites.bmp", KIND_PICTURE, 0},
+    {"blocks.bmp", KIND_PICTURE, 0},
+    {"font3.bmp", KIND_PICTURE, 0},
+    {"sprites.idx", KIND_RECORDS, IDX_BYTES},
+    {"sprites.seq", KIND_RECORDS, SEQ_BYTES},
+    {"VorevaPellu.wav", KIND_MUSIC, 0},
+    {"bonus.wav", KIND_EFFECT, 0},
+    {"collision.wav", KIND_EFFECT, 0},
+    {"jump.wav", KIND_EFFECT, 0},
+    {"pop.wav", KIND_EFFECT, 0},
+};
+// The desktop program's window icon: the runner never reads it.
+const char DESKTOP_ONLY[] = "icon.bmp";
+
+// Every data file of the game (data_file_name) that the runner reads, as
+// FIXED_FILES describes it or as a level's map; `undescribed` collects the
+// game's files this test does not know how to break.
+const std::vector<DataFile>& data_files(std::vector<std::string>* undescribed = nullptr)
+{
+    static std::vector<std::string> unknown;
+    static const std::vector<DataFile> files = [] {
+        std::vector<DataFile> out;
+        for (int i = 0; i < NB_DATA_FILES; i++) {
+            const char* name = data_file_name(i);
+            const int level = data_file_level(i);
+            if (level != 0) {
+                const bool hmap = std::string(name) == hmap_file_name(level);
+                out.push_back({name, hmap ? KIND_BITMAP : KIND_RECORDS, hmap ? HMAP_BYTES : MAP_BYTES, level});
+                continue;
+            }
+            const FixedFile* f = nullptr;
+            for (const FixedFile& g : FIXED_FILES)
+                if (std::string(g.name) == name)
+                    f = &g;
+            if (f)
+                out.push_back({f->name, f->kind, f->size, 0});
+            else if (std::string(name) != DESKTOP_ONLY)
+                unknown.push_back(name);
+        }
+        return out;
+    }();
+    if (undescribed)
+        *undescribed = unknown;
+    return files;
+}
+
+TEST(BadData, EveryDataFileOfTheGameIsBrokenHere)
+{
+    std::vector<std::string> undescribed;
+    EXPECT_EQ(data_files(&undescribed).size(), size_t(NB_DATA_FILES - 1)) << "all but the icon";
+    EXPECT_TRUE(undescribed.empty()) << "no FIXED_FILES row for " << undescribed.front();
+}
 
 bool fatal(const DataFile& f)
 {
@@ -146,7 +183,7 @@ std::string broken_data(const DataFile& f, const std::vector<uint8_t>* bytes)
     const std::string root = test_temp_dir();
     const fs::path data = fs::path(root) / "data";
     fs::create_directory(data);
-    for (const DataFile& g : DATA_FILES)
+    for (const DataFile& g : data_files())
         if (&g != &f)
             fs::create_symlink(fs::path(DATA_DIR) / g.name, data / g.name);
     if (bytes)
@@ -368,7 +405,7 @@ std::string with_size(const char* name, size_t size, const char* more_or_less)
 
 TEST(BadData, EveryFileCutShort)
 {
-    for (const DataFile& f : DATA_FILES) {
+    for (const DataFile& f : data_files()) {
         const std::vector<uint8_t> whole = original(f);
         struct Cut {
             size_t size;
@@ -425,7 +462,7 @@ TEST(BadData, EveryFileCutShort)
 TEST(BadData, EveryFileLengthened)
 {
     constexpr size_t MORE[] = {1, 4096};
-    for (const DataFile& f : DATA_FILES) {
+    for (const DataFile& f : data_files()) {
         const std::vector<uint8_t> whole = original(f);
         for (size_t more : MORE) {
             SCOPED_TRACE(std::string(f.name) + " with " + std::to_string(more) + " bytes more");
@@ -441,7 +478,7 @@ TEST(BadData, EveryFileLengthened)
 
 TEST(BadData, DirectoryInPlaceOfEveryFile)
 {
-    for (const DataFile& f : DATA_FILES) {
+    for (const DataFile& f : data_files()) {
         SCOPED_TRACE(std::string(f.name) + " a directory");
         Expect e = plays(SOUND_LOST);
         if (fatal(f))
@@ -454,7 +491,7 @@ TEST(BadData, RandomBytesFlippedInEveryFile)
 {
     const uint32_t first = env_number("BAD_DATA_SEED", DEFAULT_FIRST_SEED);
     const uint32_t count = env_number("BAD_DATA_FLIPS", DEFAULT_FLIPS);
-    for (const DataFile& f : DATA_FILES) {
+    for (const DataFile& f : data_files()) {
         const std::vector<uint8_t> whole = original(f);
         for (uint32_t seed = first; seed < first + count; seed++) {
             SCOPED_TRACE(std::string(f.name) + " flipped with seed " + std::to_string(seed) +
@@ -489,7 +526,7 @@ TEST(BadData, PicturesSavedAgainAtOtherDepthsAndSizes)
     };
     for (const auto& s : sizes) {
         const DataFile* f = nullptr;
-        for (const DataFile& g : DATA_FILES)
+        for (const DataFile& g : data_files())
             if (std::string(g.name) == s.name)
                 f = &g;
         ASSERT_NE(f, nullptr) << s.name;

@@ -5,6 +5,7 @@
 #include "Voreva_Pellu.h"
 #include "entities.h"
 #include "gfx.h"
+#include "levels.h"
 #include "maps.h"
 #include "snd.h"
 #include "test_support.h"
@@ -13,6 +14,7 @@
 #include <SDL_mixer.h>
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
@@ -20,14 +22,6 @@
 #include <sys/wait.h>
 
 namespace {
-
-// clang-format off
-const char* const DATA_FILES[] = {
-    "menu.bmp", "panel.bmp", "fin_pic.bmp", "sprites.bmp", "blocks.bmp", "font3.bmp", "sprites.idx", "sprites.seq",
-    "map1", "map2", "map3", "map4", "map5", "hmap1", "hmap2", "hmap3", "hmap4", "hmap5",
-    "VorevaPellu.wav", "bonus.wav", "collision.wav", "jump.wav", "pop.wav",
-};
-// clang-format on
 
 struct RunResult {
     int status = -1;
@@ -58,7 +52,7 @@ TEST(GameData, EveryLoaderAcceptsTheCompiledData)
     in_dir(DATA_DIR, [] {
         init_gfx();
         load_sequences();
-        for (int level = 1; level <= 5; level++)
+        for (int level = 1; level <= NB_LEVELS; level++)
             load_map(level);
         ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 256), 0) << SDL_GetError();
         load_sounds();
@@ -97,10 +91,20 @@ TEST(GameData, CompilerIsDeterministicAndQuick)
     ASSERT_EQ(run(std::string(DATAGEN) + " " + b).status, 0);
     const double seconds = std::min(between - start, children_cpu_seconds() - between);
     EXPECT_LT(seconds, 8.0);
-    for (const char* name : DATA_FILES) {
+    for (int i = 0; i < NB_DATA_FILES; i++) {
+        const char* name = data_file_name(i);
         const std::vector<uint8_t> fa = test_read_file(a + "/" + name);
         EXPECT_FALSE(fa.empty()) << name;
         EXPECT_TRUE(fa == test_read_file(b + "/" + name)) << name << " differs between two runs";
+    }
+    // It writes no other file the game would need (the install takes the
+    // game's list): only the review sheets and icons, as PNG, beside them.
+    for (const auto& entry : std::filesystem::directory_iterator(a)) {
+        const std::string name = entry.path().filename().string();
+        bool listed = false;
+        for (int i = 0; i < NB_DATA_FILES; i++)
+            listed = listed || name == data_file_name(i);
+        EXPECT_TRUE(listed || entry.path().extension() == ".png") << name << " is not one of the game's data files";
     }
 }
 

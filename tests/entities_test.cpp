@@ -2,9 +2,10 @@
 // window, contact with the hero, the swimmers' crossings and turns, the
 // shark's reach, the eel's dash, the whale's wrap, the crab's steps, the
 // squid's bursts, the jellyfish's swing, pick-ups and their pop-ups, the
-// five level lists, and a new attempt putting everything back.
+// level lists, and a new attempt putting everything back.
 #include "hero_fixture.h"
 #include "le.h"
+#include "levels.h"
 
 #include <gtest/gtest.h>
 
@@ -731,21 +732,6 @@ TEST(Items, PearlsOfPhaseFourGlitterFourFramesBehind)
 
 TEST(LevelLists, EachLevelPlacesItsKindsInOrder)
 {
-    // Entries, then how many of each kind 0..12 each level places.
-    struct Level {
-        int entries;
-        int kinds[NB_ENT_KINDS];
-    };
-    //                 jelly whale eel squid oyster crab shark pearl gem life bottle sword octopus
-    // clang-format off
-    const Level levels[5] = {
-        {22, {3, 2, 2, 1, 1, 3, 1, 4, 2, 1, 2, 0, 0}},
-        {28, {5, 2, 2, 1, 0, 3, 1, 8, 4, 0, 1, 1, 0}},
-        {32, {5, 2, 2, 2, 0, 3, 1, 8, 5, 1, 2, 1, 0}},
-        {30, {5, 1, 2, 2, 1, 3, 1, 8, 4, 0, 2, 1, 0}},
-        {30, {4, 1, 4, 2, 0, 4, 1, 8, 3, 0, 1, 1, 1}},
-    };
-    // clang-format on
     // The sprite and box every entry of a creature kind has.
     struct Args {
         int spr, w, h, dx, dy;
@@ -764,19 +750,26 @@ TEST(LevelLists, EachLevelPlacesItsKindsInOrder)
         default: return {0, e.kind == ENT_OXYGENE ? e.col_w : 0, 0, 0, 0};
         }
     };
-    int squids_lower = 0;
-    for (int level = 1; level <= 5; level++) {
+    int squids_lower = 0, pearls = 0;
+    for (int level = 1; level <= NB_LEVELS; level++) {
         SCOPED_TRACE(testing::Message() << "level " << level);
         ents_world(10, 1400);
         num_map = uint16_t(level);
         init_ents_level();
-        ASSERT_EQ(nb_ents, levels[level - 1].entries);
-        int count[NB_ENT_KINDS] = {};
+        const sLevel& row = level_row(level);
+        ASSERT_EQ(nb_ents, row.nb_ents);
         bool items_begun = false;
         for (int i = 0; i < nb_ents; i++) {
             const sEntity& e = tab_ents[i];
             ASSERT_LT(e.kind, NB_ENT_KINDS);
-            count[e.kind]++;
+            // The list's entry, in its order, its place made 16.16.
+            const sEntPlace& p = row.ents[i];
+            EXPECT_EQ(e.x, px_fix(p.x)) << "entry " << i;
+            EXPECT_EQ(e.y, px_fix(p.y)) << "entry " << i;
+            EXPECT_EQ(e.kind, p.kind) << "entry " << i;
+            EXPECT_EQ(e.num_data, p.num_data) << "entry " << i;
+            EXPECT_EQ(e.col_oxygene, p.col_oxygene) << "entry " << i;
+            pearls += e.kind == ENT_PERLE;
             const bool item = e.kind >= ENT_PERLE && e.kind <= ENT_OXYGENE;
             EXPECT_FALSE(items_begun && !item) << "a creature after the items, entry " << i;
             items_begun = items_begun || item;
@@ -813,33 +806,12 @@ TEST(LevelLists, EachLevelPlacesItsKindsInOrder)
                 }
             }
         }
-        for (int k = 0; k < NB_ENT_KINDS; k++)
-            EXPECT_EQ(count[k], levels[level - 1].kinds[k]) << "kind " << k;
     }
     EXPECT_EQ(squids_lower, 1) << "one squid has its box 3 px lower";
-
-    // A few entries by their values.
-    ents_world(10, 1400);
-    num_map = 1;
-    init_ents_level();
-    EXPECT_EQ(tab_ents[4].x, px_fix(96));
-    EXPECT_EQ(tab_ents[4].y, px_fix(1490));
-    EXPECT_EQ(tab_ents[4].col_oxygene, 0xC000);
-    EXPECT_EQ(tab_ents[5].col_oxygene, -0x8000);
-    ents_world(10, 1400);
-    num_map = 5;
-    init_ents_level();
-    for (int k = 0; k < 3; k++) {
-        EXPECT_EQ(tab_ents[27 + k].kind, ENT_GEM);
-        EXPECT_EQ(tab_ents[27 + k].x, px_fix(104 + 17 * k));
-        EXPECT_EQ(tab_ents[27 + k].y, px_fix(953));
-    }
-    EXPECT_EQ(tab_ents[27].num_data, 28);
-    EXPECT_EQ(tab_ents[28].num_data, 30);
-    EXPECT_EQ(tab_ents[29].num_data, 29);
+    EXPECT_GE(pearls, PEARLS_FOR_NECKLACE) << "enough pearls in the game for the necklace";
 
     // No such level: nothing at all.
-    for (int level : {0, 6}) {
+    for (int level : {0, NB_LEVELS + 1}) {
         ents_world(10, 1400);
         num_map = uint16_t(level);
         init_ents_level();

@@ -5,6 +5,7 @@
 // level lists as the checks read them, and the creature checks: swimmers'
 // paths out of rock, sitting creatures on a floor, shared sequences.
 #include "world.h"
+#include "levels.h"
 
 #include "le.h"
 #include "test_support.h"
@@ -54,9 +55,11 @@ int any_tile(TileKind kind, int variant)
     return -1;
 }
 
+// The settings lines of a level file's header, then its rows.
+const char* const LEVEL1_SETTINGS = "look: 1\nshade curve: 1.5\nride limit: 112\nhidden passage: no\n";
 std::string joined(const LevelText& lv)
 {
-    std::string s;
+    std::string s = LEVEL1_SETTINGS;
     for (const std::string& r : lv.rows)
         s += r + "\n";
     return s;
@@ -121,6 +124,35 @@ TEST(TileSet, AnimatedTilesShowChangingPicturesOfOneThing)
     }
 }
 
+TEST(TileSet, ABudgetOverrunSaysWhatEachLevelTakes)
+{
+    // The five levels, and one more of each look but the first (a level of
+    // the trench's rows in the reef's look, and so on): far past 500.
+    std::vector<LevelText> levels;
+    for (int n = 1; n <= NUM_LEVELS; n++)
+        levels.push_back(real_level(n));
+    for (int n = 1; n <= NUM_LEVELS; n++) {
+        LevelText more = real_level(n);
+        more.number = NUM_LEVELS + n;
+        more.settings.look = n % (NUM_LOOKS - 1) + 1;
+        levels.push_back(more);
+    }
+    EXPECT_EXIT(build_tileset(levels), ::testing::ExitedWithCode(1),
+                "the levels need [0-9]+ still pictures, but the tile set has room for [0-9]+ \\(500 less [0-9]+ "
+                "animated ones\\); each level takes .*: level 1 [0-9]+, level 2 [0-9]+, .*level 10 [0-9]+");
+    // The five levels fill the sheet; one more that shows only pictures of
+    // a look already taken (the kelp forest emptied to open water between
+    // its walls) still fits.
+    levels.resize(NUM_LEVELS + 1);
+    LevelText& six = levels.back();
+    six.settings.look = levels[1].settings.look;
+    six.rows = levels[1].rows;
+    for (int r = 12; r < 120; r++)
+        for (int c = 1; c < MAP_COLS - 1; c++)
+            six.rows[r][c] = '.';
+    EXPECT_EQ(compile_level(six, build_tileset(levels)).tiles.size(), size_t(MAP_ROWS * MAP_COLS));
+}
+
 TEST(TileSet, MasksFollowTheShapes)
 {
     struct Case {
@@ -183,10 +215,15 @@ TEST(TileSet, SolidPixelsAreExactlyTheOnesThatDoNotShowWater)
 TEST(LevelText, MistakesAreNamedByPlace)
 {
     const std::string good = joined(real_level(1));
+    const size_t rows_at = std::string(LEVEL1_SETTINGS).size();
     auto set_cell = [&](int r, int c, char ch) {
         std::string s = good;
-        s[size_t(r) * (MAP_COLS + 1) + c] = ch;
+        s[rows_at + size_t(r) * (MAP_COLS + 1) + c] = ch;
         return s;
+    };
+    auto setting = [&](const std::string& from, const std::string& to) {
+        std::string s = good;
+        return s.replace(s.find(from), from.size(), to);
     };
     struct Case {
         const char* what;
@@ -195,8 +232,8 @@ TEST(LevelText, MistakesAreNamedByPlace)
     };
     // clang-format off
     const Case cases[] = {
-        {"a row missing", [&] { return good.substr(MAP_COLS + 1); }, "127 rows, a level has 128"},
-        {"a row too long", [&] { std::string s = good; s.insert(size_t(40) * (MAP_COLS + 1), "."); return s; },
+        {"a row missing", [&] { return setting(good.substr(rows_at, MAP_COLS + 1), ""); }, "127 rows, a level has 128"},
+        {"a row too long", [&] { std::string s = good; s.insert(rows_at + size_t(40) * (MAP_COLS + 1), "."); return s; },
          "row 40\\): 21 characters"},
         {"an unknown character", [&] { return set_cell(50, 3, 'Q'); }, "row 50\\), column 3: unknown character 'Q'"},
         {"a vent near the surface", [&] { return set_cell(20, 5, 'v'); },
@@ -204,6 +241,17 @@ TEST(LevelText, MistakesAreNamedByPlace)
         {"sunlit water deep down", [&] { return set_cell(60, 5, ':'); },
          "level 1, row 60, column 5: sunlit water belongs just under the surface"},
         {"kelp one tile tall", [&] { return set_cell(120, 9, 'k'); }, "level 1, row 120, column 9: kelp is exactly 2"},
+        {"a setting missing", [&] { return setting("ride limit: 112\n", ""); },
+         "level1.txt: no \"ride limit\" line before the first row"},
+        {"a setting twice", [&] { return setting("look: 1\n", "look: 1\nlook: 2\n"); }, "line 2: \"look\" is given twice"},
+        {"a look beyond the table", [&] { return setting("look: 1", "look: 6"); },
+         "line 1: \"look\" must be a whole number from 1 to 5, not \"6\""},
+        {"a curve that is no number", [&] { return setting("curve: 1.5", "curve: 1.5x"); },
+         "\"shade curve\" must be a number above 0"},
+        {"a passage neither yes nor no", [&] { return setting("passage: no", "passage: 1"); }, "must be yes or no"},
+        {"an unknown setting", [&] { return setting("look: 1\n", "look: 1\ndepth: 3\n"); },
+         "line 2: \"depth\" is not a setting"},
+        {"a setting after the first row", [&] { return good + "look: 2\n"; }, "line 133 \\(level 1, row 128\\): 7 characters"},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -293,7 +341,7 @@ TEST(Levels, ClimbIsComfortableFirstAndHarderLater)
     int previous = 0;
     for (int n = 1; n <= NUM_LEVELS; n++) {
         const int need = required_ride_height(compile_level(real_level(n), tiles()));
-        EXPECT_LE(need, allowed_ride_height(n)) << "level " << n;
+        EXPECT_LE(need, real_level(n).settings.ride_limit) << "level " << n;
         EXPECT_GE(need, previous) << "level " << n << " should not be easier to climb than level " << n - 1;
         previous = need;
     }
@@ -302,7 +350,7 @@ TEST(Levels, ClimbIsComfortableFirstAndHarderLater)
     for (int r = 12; r < 120; r++)
         for (int c = 3; c < MAP_COLS - 3; c++)
             bare.rows[r][c] = '.';
-    EXPECT_GT(required_ride_height(compiled(bare)), allowed_ride_height(1));
+    EXPECT_GT(required_ride_height(compiled(bare)), bare.settings.ride_limit);
 }
 
 TEST(Output, SameBytesEveryRun)
@@ -374,32 +422,19 @@ sEntPlace squid(int x, int y, uint16_t slot)
 
 } // namespace
 
-TEST(LevelLists, EachLevelHoldsTheKindsAndCountsOfItsList)
+TEST(LevelLists, TheCompilerChecksTheGamesOwnListOfEachLevel)
 {
-    // Columns: jellyfish, whale, eel, squid, oyster, crab, shark, swordfish,
-    // octopus, pearl, gem, extra life, bottle.
-    const int kinds[] = {ENT_MEDUSE,  ENT_BALEINE, ENT_ANGUILLE, ENT_POULPE, ENT_HUITRE, ENT_CRABE,  ENT_REQUIN,
-                         ENT_ESPADON, ENT_PIEUVRE, ENT_PERLE,    ENT_GEM,    ENT_LIVE,   ENT_OXYGENE};
-    struct Case {
-        int entries;
-        int count[13];
-    };
-    // clang-format off
-    const Case levels[NUM_LEVELS] = {
-        {22, {3, 2, 2, 1, 1, 3, 1, 0, 0, 4, 2, 1, 2}},
-        {28, {5, 2, 2, 1, 0, 3, 1, 1, 0, 8, 4, 0, 1}},
-        {32, {5, 2, 2, 2, 0, 3, 1, 1, 0, 8, 5, 1, 2}},
-        {30, {5, 1, 2, 2, 1, 3, 1, 1, 0, 8, 4, 0, 2}},
-        {30, {4, 1, 4, 2, 0, 4, 1, 1, 1, 8, 3, 0, 1}},
-    };
-    // clang-format on
     for (int n = 1; n <= NUM_LEVELS; n++) {
         const std::vector<sEntPlace> list = level_entities(n);
-        EXPECT_EQ(int(list.size()), levels[n - 1].entries) << "level " << n;
-        for (int k = 0; k < 13; k++)
-            EXPECT_EQ(std::count_if(list.begin(), list.end(), [&](const sEntPlace& e) { return e.kind == kinds[k]; }),
-                      levels[n - 1].count[k])
-                << "level " << n << ", " << entity_name(kinds[k]);
+        const sLevel& row = level_row(n);
+        ASSERT_EQ(list.size(), size_t(row.nb_ents)) << "level " << n;
+        for (size_t i = 0; i < list.size(); i++) {
+            const sEntPlace &a = list[i], &b = row.ents[i];
+            EXPECT_TRUE(a.x == b.x && a.y == b.y && a.num_data == b.num_data && a.kind == b.kind &&
+                        a.col_oxygene == b.col_oxygene && a.spr == b.spr && a.col_w == b.col_w && a.col_h == b.col_h &&
+                        a.col_dx == b.col_dx && a.col_dy == b.col_dy)
+                << "level " << n << ", entry " << i << ", " << entity_name(a.kind);
+        }
     }
 }
 

@@ -41,16 +41,20 @@ command -v opusenc >/dev/null || { echo "build_web: opusenc not found (Debian pa
 # Debian's emscripten finds its node modules only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# The data: the native data compiler, as for the desktop game.
+# The data: the native data compiler, as for the desktop game.  The names
+# of the files come from the native game (VorevaPellu --data-files), the
+# one beside the data directory of a build.
 if [ -z "$data" ]; then
     cmake -S . -B build-webnative -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build-webnative --target data -j"$(nproc)"
+    cmake --build build-webnative --target data VorevaPellu -j"$(nproc)"
     data="$root/build-webnative/data"
 fi
+[ -x "$data/../VorevaPellu" ] || { echo "build_web: no game beside $data to name its data files" >&2; exit 1; }
+mapfile -t files < <("$data/../VorevaPellu" --data-files)
+[ ${#files[@]} -gt 0 ] || { echo "build_web: the game names no data files" >&2; exit 1; }
 preload=()
-for f in menu.bmp panel.bmp fin_pic.bmp sprites.bmp blocks.bmp font3.bmp sprites.idx sprites.seq \
-         map1 map2 map3 map4 map5 hmap1 hmap2 hmap3 hmap4 hmap5 \
-         bonus.wav collision.wav jump.wav pop.wav; do
+for f in "${files[@]}"; do
+    case "$f" in VorevaPellu.wav | icon.bmp) continue ;; esac # the music goes as music.ogg; no window icon
     [ -f "$data/$f" ] || { echo "build_web: $data/$f is missing" >&2; exit 1; }
     preload+=(--preload-file "$data/$f@/$f") # the game reads them from its current directory, /
 done

@@ -19,6 +19,7 @@ build=${1:-build}
 seeds=${2:-20}
 bot="$build/autoplay"
 data="$build/data"
+levels=$("$build/VorevaPellu" --data-files | grep -c '^map') # a tile map a level
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
 if [ -n "${3:-}" ]; then
@@ -48,7 +49,7 @@ export bot data work
 
 # The single quotes are meant: each job's words are expanded by its own shell.
 # shellcheck disable=SC2016
-for l in 1 2 3 4 5; do
+for l in $(seq 1 "$levels"); do
     for s in $(seq 1 "$seeds"); do echo "climb $l $s"; done
 done | xargs -P "$jobs" -L 1 bash -c '"$0" "$@"'
 # shellcheck disable=SC2016
@@ -59,7 +60,7 @@ field() { grep -o "$1=[0-9.]*" | head -1 | cut -d= -f2; }
 
 echo "| level | climbed | frames | oxygen left | hits | pearls |"
 echo "|---|---|---|---|---|---|"
-for l in 1 2 3 4 5; do
+for l in $(seq 1 "$levels"); do
     up=0
     : >"$work/f" ; : >"$work/o" ; : >"$work/h" ; : >"$work/p"
     for s in $(seq 1 "$seeds"); do

@@ -29,7 +29,8 @@ ctest --output-on-failure -j"$jobs" -E '^(install_test|window_test|GameData.Comp
 
 # The bot on every level: whether it surfaces is the normal build's
 # concern; here only a report counts (2 = did not surface).
-for level in 1 2 3 4 5; do
+levels=$(./VorevaPellu --data-files | grep -c '^map') # a tile map a level
+for level in $(seq 1 "$levels"); do
     status=0
     ./autoplay --data ../build/data --level "$level" --seed 1 --frames 4000 >/dev/null || status=$?
     if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then

@@ -4,6 +4,7 @@
 // exactly the same game.
 #include "cli.h"
 #include "autoplay_bot.h"
+#include "game.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
             record = v;
         else if (a == "--replay")
             replay = v;
-        else if (a == "--level" && parse_long(v, &level) && level >= 1 && level <= 5)
+        else if (a == "--level" && parse_long(v, &level) && level >= 1 && level <= NB_LEVELS)
             ;
         else if (a == "--seed" && parse_long(v, &seed))
             ;

@@ -7,6 +7,7 @@
 // from the big files alone.  The seeds of a reader go in a directory
 // named after its fuzzer.
 #include "datagen.h"
+#include "levels.h"
 
 #include <cstdio>
 #include <fstream>
@@ -92,12 +93,20 @@ struct SeedSet {
     const char* fuzzer;
     std::vector<const char*> data_files;
 };
+// Every level's tile map.
+std::vector<const char*> every_map()
+{
+    std::vector<const char*> names;
+    for (int n = 1; n <= NB_LEVELS; n++)
+        names.push_back(map_file_name(n));
+    return names;
+}
 const SeedSet SEED_SETS[] = {
     {"fuzz_sprite_index", {"sprites.idx"}},
     {"fuzz_sequences", {"sprites.seq"}},
-    {"fuzz_map", {"map1", "map2", "map3", "map4", "map5"}},
-    {"fuzz_hmap", {"hmap1", "hmap3"}},
-    {"fuzz_bmp", {"font3.bmp", "panel.bmp"}}, // the big pictures only slow a fuzzer down
+    {"fuzz_map", every_map()},
+    {"fuzz_hmap", {hmap_file_name(1), hmap_file_name((NB_LEVELS + 1) / 2)}}, // 80 kB each: the first and a middle one
+    {"fuzz_bmp", {"font3.bmp", "panel.bmp"}},                                // the big pictures only slow a fuzzer down
     {"fuzz_wav", {"pop.wav", "collision.wav"}},
 };
 

@@ -35,9 +35,10 @@ constexpr int NUM_SHADES = 4;
 // Each level is its own place: a look gives its rock, sand, water and
 // light.  Look 0 is what every level shares (the sky, the waves and the
 // sunlit water just under them, shade 0 of every look); looks 1..5 are
-// the levels' own.  The tile set has only 500 pictures, so it holds the
-// pictures the five levels use, no more.
-constexpr int NUM_LOOKS = NUM_LEVELS + 1;
+// the ones the levels pick (the "look" of a level file's header).  The
+// tile set has only 500 pictures, so it holds the pictures the levels
+// use, no more: a level of a look of its own takes some 70 to 90 of them.
+constexpr int NUM_LOOKS = 6;
 constexpr int SHARED_LOOK = 0;
 // The sea-bed pictures that the game animates by number (swaying plants,
 // vents, the shell, the crystal) exist once, over the water of one look:
@@ -123,10 +124,16 @@ struct TileSet {
 };
 
 struct LevelText;
+// The pictures level `number` shows, cell by cell (level_pictures).
+struct LevelPictures {
+    int number;
+    std::vector<TileDef> pictures;
+};
 // Describes every picture of the tile set: the animated ones at the
-// numbers the game animates, then the still pictures in `wanted` (each
-// once, in a fixed order), the rest unused.  Fails past 500 pictures.
-std::array<TileDef, NUM_TILES> tileset_layout(const std::vector<TileDef>& wanted);
+// numbers the game animates, then the still pictures the levels show
+// (each once, in a fixed order), the rest unused.  Fails past 500
+// pictures, saying how many each level takes.
+std::array<TileDef, NUM_TILES> tileset_layout(const std::vector<LevelPictures>& levels);
 // The tile number showing exactly this picture; -1 if none.
 int find_tile(const std::array<TileDef, NUM_TILES>& defs, const TileDef& want);
 // The tile set the given levels need: every picture drawn, with its
@@ -137,21 +144,33 @@ bool mask_solid(const TileMask& m, int x, int y);
 uint32_t water_colour(int look, int shade);
 
 // ---- levels ----------------------------------------------------------------
-// A level as written: MAP_ROWS lines of MAP_COLS legend characters.
+// What the data compiler makes of a level besides its tiles: the
+// "name: value" lines of its file's header.
+struct LevelSettings {
+    int look = 0;           // "look": the row of LOOKS its rock, sand and water take, 1 .. NUM_LOOKS - 1
+    double shade_curve = 1; // "shade curve": how soon its water darkens (1 evenly, sooner below 1)
+    int ride_limit = 0;     // "ride limit": px, the most ride height its climb may ask for between footholds
+    bool passage = false;   // "hidden passage": yes when its left wall hides the passage
+};
+
+// A level as written: its settings, then MAP_ROWS lines of MAP_COLS legend characters.
 struct LevelText {
     int number = 0;
+    LevelSettings settings;
     std::vector<std::string> rows;
 };
 
 // Tile numbers row by row (cell r*MAP_COLS + c), and the collision map.
 struct CompiledLevel {
     int number = 0;
+    LevelSettings settings;
     std::vector<uint16_t> tiles;
     std::vector<uint8_t> hmap; // HMAP_FILE_BYTES, as the game reads it
 };
 
-// Reads data/levels/levelN.txt: comment lines start with ';'.  Fails
-// (datagen_fail) naming the file and line on any malformed line.
+// Reads data/levels/levelN.txt: comment lines start with ';', the
+// settings come before the first row, each once.  Fails (datagen_fail)
+// naming the file and line on any malformed line or setting, or a missing one.
 LevelText read_level(const std::string& path, int number);
 LevelText parse_level(const std::string& text, int number, const std::string& where);
 // The picture each cell of a level shows (rock edges, water shades, the
@@ -182,8 +201,6 @@ std::vector<std::string> check_level(const CompiledLevel& level);
 // the start to the top band, going from one foothold to the next.  A big
 // number when no foothold chain reaches the top.
 int required_ride_height(const CompiledLevel& level);
-// The ride height a level may ask for at most.
-int allowed_ride_height(int level);
 
 // The creatures against the map: every swimmer's whole path (as the
 // game's behaviours move it, drawn with its real sprites) keeps out of

@@ -11,16 +11,6 @@
 
 namespace {
 
-// Levels whose left wall hides the passage between the two fixed heights.
-constexpr int PASSAGE_LEVELS[] = {3};
-constexpr int NUM_PASSAGE_LEVELS = 1;
-static_assert(sizeof(PASSAGE_LEVELS) / sizeof(PASSAGE_LEVELS[0]) == NUM_PASSAGE_LEVELS, "passage levels");
-
-// The most ride height each level may ask for between footholds: level 1
-// stays well under what one bubble gives, later levels need bubble chains.
-constexpr int ALLOWED_RIDE[] = {112, 144, 176, 224, 272};
-static_assert(sizeof(ALLOWED_RIDE) / sizeof(ALLOWED_RIDE[0]) == NUM_LEVELS, "one limit per level");
-
 // How far the start point may be above the sea bed.
 constexpr int START_DROP = 8;
 
@@ -133,11 +123,6 @@ bool pick_range(int kind, PickRange& r)
     }
 }
 
-bool is_passage_level(int level)
-{
-    return std::find(std::begin(PASSAGE_LEVELS), std::end(PASSAGE_LEVELS), level) != std::end(PASSAGE_LEVELS);
-}
-
 // The hero standing at the passage height against a one-pixel wall.
 void check_passage(const Solid& s, int level, int y, std::vector<std::string>& out)
 {
@@ -155,11 +140,6 @@ void check_passage(const Solid& s, int level, int y, std::vector<std::string>& o
 }
 
 } // namespace
-
-int allowed_ride_height(int level)
-{
-    return ALLOWED_RIDE[level - 1];
-}
 
 std::vector<std::string> check_level(const CompiledLevel& lv)
 {
@@ -237,15 +217,15 @@ std::vector<std::string> check_level(const CompiledLevel& lv)
         }
     }
 
-    if (is_passage_level(n)) {
+    if (lv.settings.passage) {
         check_passage(s, n, PASSAGE_LOW_Y, out);
         check_passage(s, n, PASSAGE_HIGH_Y, out);
     }
 
     const int need = required_ride_height(lv);
-    if (need > allowed_ride_height(n))
+    if (need > lv.settings.ride_limit)
         out.push_back("level " + std::to_string(n) + ": the climb needs rides of " + std::to_string(need) +
-                      " pixels between footholds, more than the " + std::to_string(allowed_ride_height(n)) +
+                      " pixels between footholds, more than the " + std::to_string(lv.settings.ride_limit) +
                       " this level allows");
     return out;
 }

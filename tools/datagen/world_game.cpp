@@ -6,6 +6,7 @@
 #include "datagen.h"
 #include "gfx.h"
 #include "le.h"
+#include "levels.h"
 #include "maps.h"
 #include "player.h"
 
@@ -82,13 +83,14 @@ uint64_t stepped_since(const int16_t* before)
 
 StartPoint start_point(int level)
 {
-    return {fix_px(tab_start_points[level - 1][0]), fix_px(tab_start_points[level - 1][1])};
+    const sLevel& lv = level_row(level);
+    return {lv.start_x, lv.start_y};
 }
 
 std::vector<sEntPlace> level_entities(int level)
 {
-    const sEntPlace* list = tab_levels_ents[level - 1];
-    return std::vector<sEntPlace>(list, list + tab_nb_levels_ents[level - 1]);
+    const sLevel& lv = level_row(level);
+    return std::vector<sEntPlace>(lv.ents, lv.ents + lv.nb_ents);
 }
 
 namespace {

@@ -1,8 +1,11 @@
-// world_gen.cpp -- writes the tile set and the five levels: blocks.bmp,
-// map1..map5, hmap1..hmap5, and the review sheets tiles_sheet.png,
-// level1.png..level5.png and levels.png (the five side by side).  A level that does not pass its checks stops
-// the data compiler with the level, row and column at fault.
+// world_gen.cpp -- writes the tile set and the levels: blocks.bmp, each
+// level's map and collision map (map_file_name, hmap_file_name), and the
+// review sheets tiles_sheet.png, levelN.png and levels.png (all side by
+// side).  A level that does not pass its checks stops the data compiler
+// with the level, row and column at fault.
 #include "world.h"
+
+#include "levels.h"
 
 #include <cstdio>
 
@@ -18,11 +21,10 @@ void gen_world(const std::string& outdir)
     std::vector<std::string> failures;
     std::vector<CompiledLevel> levels;
     for (const LevelText& text : texts) {
-        const std::string name = std::to_string(text.number);
         const CompiledLevel level = compile_level(text, tiles);
-        write_file(outdir + "/map" + name, encode_map(level));
-        write_file(outdir + "/hmap" + name, level.hmap);
-        save_level_sheet(outdir + "/level" + name + ".png", level, tiles);
+        write_file(outdir + "/" + map_file_name(text.number), encode_map(level));
+        write_file(outdir + "/" + hmap_file_name(text.number), level.hmap);
+        save_level_sheet(outdir + "/level" + std::to_string(text.number) + ".png", level, tiles);
         for (const std::string& f : check_level(level))
             failures.push_back(f);
         levels.push_back(level);

@@ -7,7 +7,9 @@
 // the picture: rock edges from the neighbours, water shade from the depth.
 #include "world.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -69,12 +71,9 @@ std::string where(int level, int row, int col)
 constexpr int SHALLOW_ROWS = 8;
 constexpr int DEEP_ROWS = 16;
 
-// Water shade of a tile row.  Deeper levels turn dark sooner: one curve
-// per level, from a slow fall (the sunlit reef) to a plunge (the trench).
-constexpr double SHADE_CURVE[] = {1.5, 1.3, 1.05, 0.8, 0.55};
-static_assert(sizeof(SHADE_CURVE) / sizeof(SHADE_CURVE[0]) == NUM_LEVELS, "one curve per level");
-
-int shade_of_row(int level, int row)
+// Water shade of a tile row.  Deeper levels turn dark sooner: each level's
+// "shade curve", from a slow fall (the sunlit reef) to a plunge (the trench).
+int shade_of_row(double curve, int row)
 {
     if (row < SHALLOW_ROWS)
         return 0;
@@ -82,7 +81,7 @@ int shade_of_row(int level, int row)
         return NUM_SHADES - 1;
     const double span = MAP_ROWS - DEEP_ROWS - SHALLOW_ROWS;
     const double f = (row - SHALLOW_ROWS) / span;
-    const int s = 1 + int(std::pow(f, SHADE_CURVE[level - 1]) * (NUM_SHADES - 2) + 0.5);
+    const int s = 1 + int(std::pow(f, curve) * (NUM_SHADES - 2) + 0.5);
     return s < 1 ? 1 : s > NUM_SHADES - 1 ? NUM_SHADES - 1 : s;
 }
 
@@ -106,7 +105,7 @@ RowShades row_shades(const LevelText& lv)
 {
     RowShades s{};
     for (int r = 0; r < MAP_ROWS; r++)
-        s.shade[r] = shade_of_row(lv.number, r);
+        s.shade[r] = shade_of_row(lv.settings.shade_curve, r);
     auto plain = [&](int r) {
         for (char ch : lv.rows[r])
             if (!fine_on_blend(ch))
@@ -182,9 +181,9 @@ uint32_t cell_hash(int level, int r, int c)
 
 // The picture of a thing of the level's own look.  Water just under the
 // surface is the same in every level, so it is shared.
-TileDef picture(int level, TileKind kind, int variant, int shade, int phase = 0)
+TileDef picture(int look, TileKind kind, int variant, int shade, int phase = 0)
 {
-    TileDef d{kind, uint8_t(variant), uint8_t(shade), uint8_t(phase), uint8_t(level)};
+    TileDef d{kind, uint8_t(variant), uint8_t(shade), uint8_t(phase), uint8_t(look)};
     const bool shared = kind == TileKind::Sky || kind == TileKind::Surface || kind == TileKind::Caustic ||
                         kind == TileKind::LightRay || (kind == TileKind::Water && shade == 0);
     if (shared)
@@ -195,11 +194,11 @@ TileDef picture(int level, TileKind kind, int variant, int shade, int phase = 0)
 // Things on the sea bed that the game animates by number: in the deepest
 // water of the look that owns those pictures they move; anywhere else they
 // are still pictures over their own water.
-TileDef sea_bed_picture(int level, TileKind kind, int variant, int shade, int moving_phase)
+TileDef sea_bed_picture(int look, TileKind kind, int variant, int shade, int moving_phase)
 {
-    if (level == ANIMATED_LOOK && shade == NUM_SHADES - 1)
+    if (look == ANIMATED_LOOK && shade == NUM_SHADES - 1)
         return TileDef{kind, uint8_t(variant), uint8_t(shade), uint8_t(moving_phase), uint8_t(ANIMATED_LOOK)};
-    return picture(level, kind, variant, shade);
+    return picture(look, kind, variant, shade);
 }
 
 constexpr double SPECK_CHANCE = 0.12;
@@ -211,7 +210,7 @@ TileDef choose_tile(const LevelText& lv, const RowShades& shades, int r, int c)
     const Grid g{lv};
     const char ch = g.at(r, c);
     const int shade = shades.shade[r];
-    const int n = lv.number;
+    const int n = lv.settings.look;
     const std::string loc = where(lv.number, r, c);
     const uint32_t hash = cell_hash(lv.number, r, c);
     auto ends = [&](char same) {
@@ -303,6 +302,44 @@ void hmap_set(std::vector<uint8_t>& hmap, int x, int y)
     hmap[size_t(y) * HMAP_ROW_BYTES + x / 8] |= uint8_t(0x80 >> (x % 8));
 }
 
+namespace {
+
+// The settings of a level file's header, each given once.
+const char* const SETTING_NAMES[] = {"look", "shade curve", "ride limit", "hidden passage"};
+
+// A whole number within lo .. hi, or a failure naming the setting.
+int setting_int(const std::string& value, int lo, int hi, const std::string& at)
+{
+    char* end = nullptr;
+    const long v = std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || v < lo || v > hi)
+        datagen_fail(at + "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                     ", not \"" + value + "\"");
+    return int(v);
+}
+
+void read_setting(LevelSettings& s, const std::string& key, const std::string& value, const std::string& at)
+{
+    if (key == "look") {
+        s.look = setting_int(value, 1, NUM_LOOKS - 1, at);
+    } else if (key == "shade curve") {
+        char* end = nullptr;
+        s.shade_curve = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !(s.shade_curve > 0 && s.shade_curve <= 10))
+            datagen_fail(at + "must be a number above 0 and at most 10, not \"" + value + "\"");
+    } else if (key == "ride limit") {
+        s.ride_limit = setting_int(value, 0, LEVEL_H, at);
+    } else if (key == "hidden passage") {
+        if (value != "yes" && value != "no")
+            datagen_fail(at + "must be yes or no, not \"" + value + "\"");
+        s.passage = value == "yes";
+    } else {
+        datagen_fail(at + "is not a setting (look, shade curve, ride limit, hidden passage)");
+    }
+}
+
+} // namespace
+
 LevelText parse_level(const std::string& text, int number, const std::string& name)
 {
     LevelText lv;
@@ -310,12 +347,23 @@ LevelText parse_level(const std::string& text, int number, const std::string& na
     std::istringstream in(text);
     std::string line;
     int line_no = 0;
+    std::vector<std::string> given; // the settings read so far
     while (std::getline(in, line)) {
         line_no++;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty() && line[0] == ';')
             continue;
+        const size_t colon = line.find(": ");
+        if (lv.rows.empty() && colon != std::string::npos) {
+            const std::string key = line.substr(0, colon);
+            const std::string at = name + " line " + std::to_string(line_no) + ": \"" + key + "\" ";
+            if (std::find(given.begin(), given.end(), key) != given.end())
+                datagen_fail(at + "is given twice");
+            given.push_back(key);
+            read_setting(lv.settings, key, line.substr(colon + 2), at);
+            continue;
+        }
         const std::string loc = name + " line " + std::to_string(line_no) + " (level " + std::to_string(number) +
                                 ", row " + std::to_string(lv.rows.size()) + ")";
         if (int(line.size()) != MAP_COLS)
@@ -329,6 +377,9 @@ LevelText parse_level(const std::string& text, int number, const std::string& na
     }
     if (int(lv.rows.size()) != MAP_ROWS)
         datagen_fail(name + ": " + std::to_string(lv.rows.size()) + " rows, a level has " + std::to_string(MAP_ROWS));
+    for (const char* key : SETTING_NAMES)
+        if (std::find(given.begin(), given.end(), key) == given.end())
+            datagen_fail(name + ": no \"" + key + "\" line before the first row");
     return lv;
 }
 
@@ -357,6 +408,7 @@ CompiledLevel compile_level(const LevelText& lv, const TileSet& ts)
 {
     CompiledLevel out;
     out.number = lv.number;
+    out.settings = lv.settings;
     out.tiles.resize(MAP_ROWS * MAP_COLS);
     out.hmap.assign(HMAP_FILE_BYTES, 0);
     const std::vector<TileDef> pictures = level_pictures(lv);

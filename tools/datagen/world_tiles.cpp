@@ -994,8 +994,11 @@ bool mask_solid(const TileMask& m, int x, int y)
     return (m[y] >> (15 - x)) & 1;
 }
 
-std::array<TileDef, NUM_TILES> tileset_layout(const std::vector<TileDef>& wanted)
+std::array<TileDef, NUM_TILES> tileset_layout(const std::vector<LevelPictures>& levels)
 {
+    std::vector<TileDef> wanted;
+    for (const LevelPictures& lv : levels)
+        wanted.insert(wanted.end(), lv.pictures.begin(), lv.pictures.end());
     std::array<TileDef, NUM_TILES> defs{};
     std::array<bool, NUM_TILES> taken{};
     for (const AnimatedTile& a : ANIMATED_TILES)
@@ -1014,13 +1017,31 @@ std::array<TileDef, NUM_TILES> tileset_layout(const std::vector<TileDef>& wanted
             still.push_back(d);
     auto key = [](const TileDef& d) { return std::make_tuple(d.look, int(d.kind), d.variant, d.shade, d.phase); };
     std::sort(still.begin(), still.end(), [&](const TileDef& x, const TileDef& y) { return key(x) < key(y); });
+    const int room = int(std::count(taken.begin(), taken.end(), false));
+    if (int(still.size()) > room) {
+        // The budget, level by level: each level's own still pictures, and
+        // those it shares with the others (the sky, the waves, a look two
+        // levels take) counted once in the total.
+        std::string each;
+        for (const LevelPictures& lv : levels) {
+            std::vector<TileDef> own;
+            for (const TileDef& d : lv.pictures)
+                if (find_tile(defs, d) < 0 && std::find(own.begin(), own.end(), d) == own.end())
+                    own.push_back(d);
+            each += (each.empty() ? "" : ", ") + std::string("level ") + std::to_string(lv.number) + " " +
+                    std::to_string(own.size());
+        }
+        datagen_fail("the levels need " + std::to_string(still.size()) +
+                     " still pictures, but the tile set has room for " + std::to_string(room) + " (" +
+                     std::to_string(NUM_TILES) + " less " + std::to_string(NUM_TILES - room) +
+                     " animated ones); each level takes (those it shares with "
+                     "others counted in each): " +
+                     each);
+    }
     int next = 0;
     for (const TileDef& d : still) {
-        while (next < NUM_TILES && taken[next])
+        while (taken[next])
             next++;
-        if (next >= NUM_TILES)
-            datagen_fail("the levels need " + std::to_string(still.size()) +
-                         " still pictures, more than the tile set has room for");
         taken[next] = true;
         defs[next++] = d;
     }
@@ -1042,11 +1063,9 @@ uint32_t water_colour(int look, int shade)
 
 TileSet build_tileset(const std::vector<LevelText>& levels)
 {
-    std::vector<TileDef> wanted;
-    for (const LevelText& lv : levels) {
-        const std::vector<TileDef> p = level_pictures(lv);
-        wanted.insert(wanted.end(), p.begin(), p.end());
-    }
+    std::vector<LevelPictures> wanted;
+    for (const LevelText& lv : levels)
+        wanted.push_back({lv.number, level_pictures(lv)});
     TileSet ts;
     ts.defs = tileset_layout(wanted);
     ts.picture = Image(TILESET_W, TILESET_H);
