@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # cross_test.sh ARCH [--replays] -- builds the game's library, the runner
-# and the unit tests for another processor (arm64, armhf or s390x) with Debian's cross
-# compiler into build-cross-ARCH/, runs the tests there under qemu-user,
+# and the unit tests for another processor (arm64, armhf, s390x, or
+# mipsel: 32-bit MIPS little-endian, as OpenDingux and RetroFW handhelds
+# have) with Debian's cross compiler into build-cross-ARCH/, runs the
+# tests there under qemu-user,
 # then plays every kept replay (tests/replays) with the data the build
 # machine compiled and checks that each ends on the same line as on this
 # machine, and that frames saved as pictures are the same bytes.  s390x is
@@ -29,7 +31,8 @@ case "$arch" in
     arm64) triplet=aarch64-linux-gnu ;;
     armhf) triplet=arm-linux-gnueabihf ;;
     s390x) triplet=s390x-linux-gnu ;;
-    *) echo "usage: tools/cross_test.sh arm64|armhf|s390x [--replays]" >&2; exit 2 ;;
+    mipsel) triplet=mipsel-linux-gnu ;;
+    *) echo "usage: tools/cross_test.sh arm64|armhf|s390x|mipsel [--replays]" >&2; exit 2 ;;
 esac
 start=$(date +%s)
 say() { echo "cross_test $arch ($(($(date +%s) - start)) s): $*"; }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# sysroot.sh [--leave-out PKG]... ARCH SUITE DIR PACKAGE... -- unpacks Debian's PACKAGEs for
-# processor ARCH from release SUITE (bookworm, bullseye, ...), with
-# everything they depend on, into DIR/root, a sysroot for a cross
-# compiler.  Nothing of this machine's dpkg or apt changes: an apt of its
+# sysroot.sh [--leave-out PKG]... [--alone PKG]... [--point-release]
+#            ARCH SUITE DIR PACKAGE...
+# -- unpacks Debian's PACKAGEs for processor ARCH from release SUITE
+# (bookworm, bullseye, ...), with everything they depend on, into
+# DIR/root, a sysroot for a cross compiler.  Nothing of this machine's dpkg or apt changes: an apt of its
 # own, with its state, package lists and cache in DIR/apt, knows only ARCH
 # and SUITE, works out what to fetch as on an empty machine of that
 # processor (no Recommends) and downloads it; the packages are unpacked
@@ -12,21 +13,34 @@
 # reuses DIR; other arguments make it anew.  --leave-out PKG fetches PKG
 # as a dependency but does not unpack it: the C library's headers, which
 # the cross compiler brings in its own version (a sysroot's newer
-# pthread.h beside the compiler's older bits/ does not compile).  Needs
-# no root.
+# pthread.h beside the compiler's older bits/ does not compile).  --alone
+# PKG fetches and unpacks PKG without what it depends on (the headers of a
+# library that is loaded at run time, not linked).  --point-release leaves
+# out the release's security archive: an old release's last point release,
+# which a device's root is more like, where the security archive's own
+# files are no longer served.  Needs no root.
 set -euo pipefail
 leave_out=()
-while [ "${1:-}" = --leave-out ]; do
-    leave_out+=("$2")
-    shift 2
+alone=()
+point_release=0
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --leave-out) leave_out+=("$2"); shift 2 ;;
+        --alone) alone+=("$2"); shift 2 ;;
+        --point-release) point_release=1; shift ;;
+        *) break ;;
+    esac
 done
-[ $# -ge 4 ] || { echo "usage: tools/cross/sysroot.sh [--leave-out PKG]... ARCH SUITE DIR PACKAGE..." >&2; exit 2; }
+usage="usage: tools/cross/sysroot.sh [--leave-out PKG]... [--alone PKG]... [--point-release] ARCH SUITE DIR PACKAGE..."
+[ $# -ge 4 ] || { echo "$usage" >&2; exit 2; }
 arch=$1 suite=$2 dir=$3
 shift 3
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 root=$dir/root
 wanted="$arch $suite $* without ${leave_out[*]}"
+[ ${#alone[@]} -eq 0 ] || wanted+=" alone ${alone[*]}"
+[ "$point_release" -eq 0 ] || wanted+=" point release"
 if [ -e "$root/.stamp" ] && [ "$(cat "$root/.stamp")" = "$wanted" ]; then
     exit 0
 fi
@@ -39,6 +53,7 @@ mkdir -p "$root" "$dir/apt/lists/partial" "$dir/apt/cache/archives/partial" "$di
 sources=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' 2>/dev/null | sort -u)
 archive=$(awk '$1 == "Debian" { print $2; exit }' <<<"$sources")
 security=$(awk '$1 == "Debian-Security" { print $2; exit }' <<<"$sources")
+[ "$point_release" -eq 0 ] || security=
 archive=${archive:-http://deb.debian.org/debian/}
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 {
@@ -64,6 +79,7 @@ apt-get -q "${apt_own[@]}" update >"$dir/apt/update.log" 2>&1 ||
     { cat "$dir/apt/update.log" >&2; echo "sysroot: apt-get update for $arch $suite failed" >&2; exit 1; }
 mapfile -t debs < <(apt-get -s -q "${apt_own[@]}" install "$@" | awk '$1 == "Inst" { print $2 }')
 [ ${#debs[@]} -gt 0 ] || { echo "sysroot: apt found nothing to fetch for $arch $suite" >&2; exit 1; }
+debs+=("${alone[@]}")
 mkdir -p "$dir/debs"
 (cd "$dir/debs" && apt-get download -q "${apt_own[@]}" "${debs[@]}" >/dev/null)
 for deb in "$dir"/debs/*.deb; do
