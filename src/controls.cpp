@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <strings.h>
 
@@ -213,6 +214,11 @@ bool pad_has_pending;
 void open_gamepad()
 {
     pad_tried = true;
+    // A key mapper (the handheld package's) turns the pad into key presses
+    // itself: the pad is left to it, so that no button acts twice.
+    const char* mapped = std::getenv(PAD_MAPPED_VARIABLE);
+    if (mapped && std::strcmp(mapped, "1") == 0)
+        return;
     // The Xbox layout whatever the pad; a setting of the player's own wins.
     setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0 || SDL_NumJoysticks() < 1)

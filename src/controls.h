@@ -103,12 +103,15 @@ enum PadButton {
 constexpr int PAD_STICK_X = 0;             // the left stick's horizontal axis
 constexpr Sint16 PAD_STICK_PUSHED = 16000; // beyond this the stick walks
 constexpr Sint16 PAD_STICK_CENTRED = 8000; // back within this it stops
+// Set to 1 when a key mapper turns the pad into key presses (a handheld's).
+constexpr const char* PAD_MAPPED_VARIABLE = "VOREVA_PELLU_PAD_MAPPED";
 
 // Rewrites a joystick event of the first pad as the key event it stands
 // for (left unchanged when it stands for none).  When a pad move stands for
 // two key events (the d-pad rocked from left to right), the second waits
 // for take_pending_key().  Keys, quit and other events pass unchanged.
-// The first call opens the pad.
+// The first call opens the pad, unless VOREVA_PELLU_PAD_MAPPED=1 says that
+// a key mapper already turns it into key presses.
 void translate_event(SDL_Event& event);
 // The second key event of the last pad move, once; false when there is none.
 // A second one not taken before the next translate_event() is dropped.
