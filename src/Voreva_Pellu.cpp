@@ -13,6 +13,7 @@
 #include "glibc_rand.h"
 #include "maps.h"
 #include "player.h"
+#include "settings.h"
 #include "sdl_kind.h"
 #include "snd.h"
 #include "sound_out.h"
@@ -354,6 +355,7 @@ void format_final_line(char* line, size_t size, long frames)
 void run_game(unsigned seed)
 {
     flag_manners = 1; // the desktop program: pause, mute, full screen, its window's name
+    load_settings();  // the player's own keys, volumes and window, before SDL starts
     game_startup(seed);
     play_games(sPlayHooks());
     std::exit(0);

@@ -92,6 +92,12 @@ SDLKey key_named(const char* name)
     return SDLK_UNKNOWN;
 }
 
+void settle_key_map()
+{
+    for (bool& given : tab_key_given)
+        given = false;
+}
+
 static int nb_keys_of(int action)
 {
     int n = 0;

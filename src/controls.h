@@ -69,6 +69,9 @@ SDLKey key_named(const char* name);
 // keeps a key of its own), one it was given by set_action_keys is not,
 // and the change is then refused with the reason in `why`.
 bool set_action_keys(KeyAction action, const SDLKey* keys, int nb_keys, char* why, size_t why_size);
+// From now on the keys given so far count as defaults: a later
+// set_action_keys may take them (the launcher's options over the file's).
+void settle_key_map();
 
 constexpr int EVENT_QUEUE_SIZE = 127; // events read in a frame that may have filled SDL's queue of 128
 

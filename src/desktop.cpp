@@ -4,6 +4,7 @@
 
 #include "controls.h"
 #include "gfx.h"
+#include "settings.h"
 
 #include <SDL_mixer.h>
 #include <algorithm>
@@ -19,6 +20,12 @@ uint8_t flag_manners;
 uint8_t flag_pause;
 uint8_t flag_mute;
 uint8_t flag_fullscreen;
+uint8_t flag_start_mute;
+uint8_t flag_start_fullscreen;
+int nb_start_scale;
+int nb_music_volume = 10;
+int nb_effects_volume = 10;
+const char* settings_source = "the settings";
 
 static bool had_focus;    // a window that never had the focus cannot lose it
 static bool pause_shown;  // the paused picture is on the screen, the sound stopped
@@ -112,9 +119,9 @@ static void apply_volume()
 {
     if (!mixer_open())
         return;
-    const int v = flag_mute ? 0 : MIX_MAX_VOLUME;
-    Mix_VolumeMusic(v);
-    Mix_Volume(-1, v);
+    constexpr int VOLUME_STEPS = 10; // the settings' 0 to 10
+    Mix_VolumeMusic(flag_mute ? 0 : MIX_MAX_VOLUME * nb_music_volume / VOLUME_STEPS);
+    Mix_Volume(-1, flag_mute ? 0 : MIX_MAX_VOLUME * nb_effects_volume / VOLUME_STEPS);
 }
 
 #ifndef __EMSCRIPTEN__
@@ -284,6 +291,12 @@ void init_desktop()
         if (const char* v = std::getenv(asked_source)) {
             std::snprintf(asked_text, sizeof asked_text, "%s", v);
             asked_scale = asked_text;
+        } else if (nb_start_scale > 0) {
+            static char source[300];
+            std::snprintf(source, sizeof source, "%s: scale", settings_source);
+            std::snprintf(asked_text, sizeof asked_text, "%d", nb_start_scale);
+            asked_source = source;
+            asked_scale = asked_text;
         }
         char note[300];
         chosen_scale = choose_scale(asked_scale, asked_source, work, FRAME_GUESS, note, sizeof note);
@@ -303,8 +316,8 @@ void init_desktop()
         SDL_SetColorKey(icon, SDL_SRCCOLORKEY, SDL_MapRGB(icon->format, 255, 0, 255));
         SDL_WM_SetIcon(icon, nullptr);
     }
-    flag_mute = env_is_1("VOREVA_PELLU_MUTE");
-    flag_fullscreen = env_is_1("VOREVA_PELLU_FULLSCREEN");
+    flag_mute = flag_start_mute || env_is_1("VOREVA_PELLU_MUTE");
+    flag_fullscreen = flag_start_fullscreen || env_is_1("VOREVA_PELLU_FULLSCREEN");
     apply_volume();
 }
 
@@ -402,10 +415,12 @@ bool desktop_event(const SDL_Event& event, bool in_play)
         if (key_does(ACTION_MUTE, key)) {
             flag_mute ^= 1;
             apply_volume();
+            remember_setting(CHANGED_MUTE, flag_mute);
             return true;
         }
         if (key_does(ACTION_FULLSCREEN, key)) {
             set_fullscreen(!flag_fullscreen);
+            remember_setting(CHANGED_FULLSCREEN, flag_fullscreen);
             return true;
         }
         return false;

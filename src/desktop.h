@@ -30,6 +30,14 @@ extern uint8_t flag_manners;    // 1: the desktop program; keys and window event
 extern uint8_t flag_pause;      // PAUSE_* bits; paused while any is set
 extern uint8_t flag_mute;       // 1: music and effects silent
 extern uint8_t flag_fullscreen; // 1: the window fills the screen
+// What the settings (settings.h) ask of the start, written before
+// init_desktop; the launcher's options win over them.
+extern uint8_t flag_start_mute;       // 1: start silent
+extern uint8_t flag_start_fullscreen; // 1: start in full screen
+extern int nb_start_scale;            // the window's scale; 0: fit the work area
+extern int nb_music_volume;           // 0 to 10 (VOLUME_MAX), the music's level
+extern int nb_effects_volume;         // 0 to 10, the effects' level
+extern const char* settings_source;   // names the settings in a line about them
 
 // A rectangle of the desktop, in pixels: the work area (the screen less
 // its panels and docks) or a window.
@@ -74,9 +82,10 @@ int choose_scale(const char* asked, const char* source, const DeskArea& work, co
 void desktop_before_sdl();
 // After SDL_Init and before the first video mode, when flag_manners is
 // set: the window's scale (nb_window_scale), one that fits the screen
-// unless one is asked for (SDL12COMPAT_WINDOW_SCALING), the title and
-// the icon, and the
-// launcher's wishes VOREVA_PELLU_MUTE=1 and VOREVA_PELLU_FULLSCREEN=1.
+// unless one is asked for (SDL12COMPAT_WINDOW_SCALING, else the
+// settings' nb_start_scale), the title and the icon, and the launcher's
+// wishes VOREVA_PELLU_MUTE=1 and VOREVA_PELLU_FULLSCREEN=1 (or the
+// settings').
 void init_desktop();
 // After every new video mode: the first one's window is made to fit the
 // work area with the frame the window manager really gives it (a smaller

@@ -66,10 +66,11 @@ run() {
 run version 0 --version
 grep -qx 'voreva-pellu [0-9.]*' "$tmp/version.out" || fail "--version said: $(cat "$tmp/version.out")"
 run help 0 --help
-for option in '--scale N' --fullscreen --mute --gl; do
+for option in '--scale N' --fullscreen --mute --gl '--key ACTION=KEYS' --save; do
     grep -q -- "$option" "$tmp/help.out" || fail "--help lacks $option"
 done
-for bad in "--bogus" "--scale" "--scale 0" "--scale 9" "--scale 2x" "--scale=-1" "--scale=" "level1"; do
+for bad in "--bogus" "--scale" "--scale 0" "--scale 9" "--scale 2x" "--scale=-1" "--scale=" "level1" "--key" "--key jump" \
+    "--key =x" "--key=jump="; do
     # shellcheck disable=SC2086  # the cases are word lists
     run bad 2 $bad
     grep -q "^voreva-pellu: " "$tmp/bad.err" || fail "voreva-pellu $bad gave no message"
@@ -79,17 +80,19 @@ done
 game=$prefix/libexec/voreva-pellu/VorevaPellu
 mv "$game" "$tmp/game-away"
 # shellcheck disable=SC2016  # expanded by the stand-in, not here
-printf '#!/bin/sh\necho "mute=${VOREVA_PELLU_MUTE:-} scale=${SDL12COMPAT_WINDOW_SCALING:-}"\n' >"$game"
+printf '#!/bin/sh\necho "mute=${VOREVA_PELLU_MUTE:-} scale=${SDL12COMPAT_WINDOW_SCALING:-} save=${VOREVA_PELLU_SAVE:-}" ${VOREVA_PELLU_KEYS:-}\n' >"$game"
 chmod +x "$game"
 while IFS='|' read -r want args; do
     # shellcheck disable=SC2086  # the options are a word list
-    got=$(env -u SDL12COMPAT_WINDOW_SCALING -u VOREVA_PELLU_MUTE "$prefix/bin/voreva-pellu" $args)
+    got=$(env -u SDL12COMPAT_WINDOW_SCALING -u VOREVA_PELLU_MUTE -u VOREVA_PELLU_KEYS -u VOREVA_PELLU_SAVE \
+        "$prefix/bin/voreva-pellu" $args)
     [ "$got" = "$want" ] || fail "voreva-pellu $args hands the game '$got', not '$want'"
 done <<'CASES'
-mute=1 scale=|--mute
-mute= scale=|
-mute= scale=2|--scale 2
-mute=1 scale=5|--scale=5 --mute
+mute=1 scale= save=|--mute
+mute= scale= save=|
+mute= scale=2 save=|--scale 2
+mute=1 scale=5 save=|--scale=5 --mute
+mute= scale= save=1 jump=x start=s|--key jump=x --key=start=s --save
 CASES
 mv "$tmp/game-away" "$game"
 

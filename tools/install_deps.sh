@@ -20,7 +20,7 @@ set -euo pipefail
 group_play=(build-essential cmake pkg-config
             libsdl1.2-compat-dev libsdl-mixer1.2-dev libcairo2-dev)
 group_test=(libgtest-dev libbenchmark-dev
-            xvfb xauth xdotool imagemagick openbox wmctrl x11-utils)   # the real-window test
+            xvfb xauth xdotool imagemagick openbox tint2 wmctrl x11-utils)   # the real-window test (tint2: a panel)
 group_web=(emscripten chromium python3-websocket opus-tools)
 group_fuzz=(clang-14 libclang-rt-14-dev)
 group_lint=(shellcheck pyflakes3 clang-format)
