@@ -1,23 +1,29 @@
-// icon.cpp -- the desktop icon: the diver riding a bubble, made from the
-// finished sprites so the menu shows the hero the player will steer.
+// icon.cpp -- the game's icons: the diver riding a bubble, made from the
+// finished sprites so the menu and the home screen show the hero the
+// player will steer.
 #include "icon.h"
 
 #include "sprites_gen.h"
 #include "sprites_paint.h"
 
 #include <algorithm>
+#include <iterator>
+
+// The sprites are laid out on a small square of size / zoom pixels, then
+// that square is enlarged by zoom to the icon's size.
+// clang-format off
+const IconRow tab_icons[] = {
+    // size zoom opaque
+    {  48,  1, false}, // the desktop's window and menu entry
+    { 256,  4, false}, // the desktop's menu entry
+    { 192,  4, false}, // the web page's manifest and tab
+    { 512,  8, false}, // the web page's manifest (splash screen, install)
+    { 180,  3, true},  // the web page's Apple touch icon: the system rounds its corners
+};
+// clang-format on
+static_assert(std::size(tab_icons) == ICON_COUNT);
 
 namespace {
-
-// The sprites are laid out on a small square at their own size, then that
-// square is enlarged by a whole factor to the icon's size.
-struct IconLayout {
-    int size; // pixels of the icon
-    int zoom; // sprite pixels become zoom x zoom icon pixels
-};
-constexpr IconLayout ICON_LAYOUTS[ICON_SIZE_COUNT] = {{48, 1}, {256, 4}};
-static_assert(ICON_LAYOUTS[0].size == ICON_SIZES[0] && ICON_LAYOUTS[1].size == ICON_SIZES[1],
-              "one layout per icon size");
 
 constexpr int BIG_BUBBLE = 3;            // the largest bubble size carries the diver
 constexpr uint32_t WATER_TOP = 0x3FA9D6; // sunlit water near the surface
@@ -25,14 +31,6 @@ constexpr uint32_t WATER_BOTTOM = 0x082A52;
 constexpr uint32_t TILE_EDGE = 0x041830;
 constexpr double CORNER = 0.18;     // tile corner radius, share of the size
 constexpr double EDGE_WIDTH = 0.03; // tile outline, share of the size
-
-IconLayout layout_for(int size)
-{
-    for (const IconLayout& l : ICON_LAYOUTS)
-        if (l.size == size)
-            return l;
-    datagen_fail("no icon layout for " + std::to_string(size) + " pixels");
-}
 
 // Diver on the big bubble, centred on a base x base square of sprite pixels.
 Image sprite_layer(const std::vector<Image>& sprites, int base)
@@ -67,20 +65,27 @@ Image sprite_layer(const std::vector<Image>& sprites, int base)
 
 } // namespace
 
-cairo_surface_t* draw_icon(const std::vector<Image>& sprites, int size)
+cairo_surface_t* draw_icon(const std::vector<Image>& sprites, const IconRow& row)
 {
-    const IconLayout l = layout_for(size);
+    const int size = row.size;
+    if (size % row.zoom != 0)
+        datagen_fail("icon of " + std::to_string(size) + " pixels: not a whole multiple of its zoom");
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
     cairo_t* cr = cairo_create(s);
 
-    const double edge = std::max(1.0, size * EDGE_WIDTH);
-    rounded_rect_path(cr, edge / 2, edge / 2, size - edge, size - edge, size * CORNER);
-    fill_vgrad(cr, 0, WATER_TOP, size, WATER_BOTTOM, true);
-    set_rgb(cr, TILE_EDGE);
-    cairo_set_line_width(cr, edge);
-    cairo_stroke(cr);
+    if (row.opaque) {
+        cairo_rectangle(cr, 0, 0, size, size);
+        fill_vgrad(cr, 0, WATER_TOP, size, WATER_BOTTOM, false);
+    } else {
+        const double edge = std::max(1.0, size * EDGE_WIDTH);
+        rounded_rect_path(cr, edge / 2, edge / 2, size - edge, size - edge, size * CORNER);
+        fill_vgrad(cr, 0, WATER_TOP, size, WATER_BOTTOM, true);
+        set_rgb(cr, TILE_EDGE);
+        cairo_set_line_width(cr, edge);
+        cairo_stroke(cr);
+    }
 
-    cairo_surface_t* art = cairo_from_image(scale_image(sprite_layer(sprites, size / l.zoom), l.zoom));
+    cairo_surface_t* art = cairo_from_image(scale_image(sprite_layer(sprites, size / row.zoom), row.zoom));
     cairo_set_source_surface(cr, art, 0, 0);
     cairo_paint(cr);
     cairo_surface_destroy(art);
@@ -92,12 +97,12 @@ cairo_surface_t* draw_icon(const std::vector<Image>& sprites, int size)
 void gen_icon(const std::string& outdir)
 {
     const std::vector<Image> sprites = draw_all_sprites();
-    for (int size : ICON_SIZES) {
-        cairo_surface_t* s = draw_icon(sprites, size);
-        const std::string path = outdir + "/icon" + std::to_string(size) + ".png";
+    for (const IconRow& row : tab_icons) {
+        cairo_surface_t* s = draw_icon(sprites, row);
+        const std::string path = outdir + "/icon" + std::to_string(row.size) + ".png";
         if (cairo_surface_write_to_png(s, path.c_str()) != CAIRO_STATUS_SUCCESS)
             datagen_fail("cannot write " + path);
-        if (size == WINDOW_ICON_SIZE) // the game sets it on its own window
+        if (row.size == WINDOW_ICON_SIZE) // the game sets it on its own window
             save_bmp(outdir + "/icon.bmp", image_from_cairo(s));
         cairo_surface_destroy(s);
     }

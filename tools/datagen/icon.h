@@ -1,4 +1,5 @@
-// icon.h -- the desktop icon of the game, drawn from its own sprites.
+// icon.h -- the game's icons, drawn from its own sprites: the desktop's
+// menu entry and window, and the web page's manifest, tab and home screen.
 #pragma once
 
 #include "datagen.h"
@@ -6,17 +7,23 @@
 #include <string>
 #include <vector>
 
-// Icon sizes written, in pixels (square).
-constexpr int ICON_SIZE_COUNT = 2;
-constexpr int ICON_SIZES[ICON_SIZE_COUNT] = {48, 256};
+// The icons the data compiler writes, one row each (icon<size>.png).
+struct IconRow {
+    int size;    // pixels of the icon (square)
+    int zoom;    // sprite pixels become zoom x zoom icon pixels
+    bool opaque; // the sea fills the whole square, for systems that round it themselves
+};
+constexpr int ICON_COUNT = 5;
+extern const IconRow tab_icons[];
 
-// The icon at one of ICON_SIZES: the diver standing on a big bubble with
-// two small ones rising beside him, on a rounded tile of sea water.  The
-// sprites are enlarged by whole pixels, so the art stays crisp; outside
-// the tile the icon is transparent.  Returns a cairo ARGB32 surface.
-cairo_surface_t* draw_icon(const std::vector<Image>& sprites, int size);
+// The icon of one row: the diver standing on a big bubble with two small
+// ones rising beside him, on a rounded tile of sea water (outside the tile
+// the icon is transparent), or on a square of it when the row is opaque.
+// The sprites are enlarged by whole pixels, so the art stays crisp.
+// Returns a cairo ARGB32 surface.
+cairo_surface_t* draw_icon(const std::vector<Image>& sprites, const IconRow& row);
 
 constexpr int WINDOW_ICON_SIZE = 48; // pixels of icon.bmp, the window's own icon
-// Writes icon48.png and icon256.png into outdir, and the 48-pixel one
+// Writes icon<size>.png for every row into outdir, and the 48-pixel one
 // again as icon.bmp (its see-through pixels in the key colour).
 void gen_icon(const std::string& outdir);
