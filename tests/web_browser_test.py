@@ -28,10 +28,23 @@ through the DevTools protocol, and checks:
   * the picture is the largest whole multiple of 320 x 240 device pixels
     that fits the window, at two window sizes and at a display scaling of
     1.25, on whole device pixels;
-  * on a phone held sideways (844 x 390, touch), the touch buttons lie
-    beside the picture, and pressing the right button gives the runner's
-    frame of the same walk;
-  * a broken index.wasm shows the error in words, with a way to try again.
+  * on phones held sideways (667 x 375, 844 x 390, 915 x 412, touch), the
+    picture is the largest whole multiple of 320 x 240 device pixels the
+    height takes, the touch buttons (each at least 44 CSS pixels) lie over
+    the margins and clear of the picture's middle, Restart far from Jump;
+    the touch buttons play the runner's frames of the same keys, the Pause
+    button holds the game and lets it go, and Restart acts only when held;
+  * held upright, a card asks to turn the phone and the game waits, paused;
+  * a broken music file, and a browser that decodes no sound at all, give
+    a silent game with a line saying so, that still plays;
+  * a cut index.data shows "The download was cut" with Try again, and a
+    broken game file that the page's digests vouch for shows the error
+    in plain words with the raw error below;
+  * a second visit with the server gone reaches the title through the
+    service worker;
+  * the itch.io zip (tools/build_web.sh --zip) has index.html at its top,
+    relative addresses, no compressed copies, the licence notices, and
+    plays, unzipped, from Python's plain static server.
 
 Pixels are compared at the desktop display's precision: the desktop game
 runs on a 16-bit display (5 bits red, 6 green, 5 blue) and the browser on
@@ -42,6 +55,7 @@ Needs Debian's python3-websocket, chromium, emscripten and opus-tools.
 """
 import argparse
 import base64
+import hashlib
 import json
 import os
 import re
@@ -82,7 +96,17 @@ SHORTCUTS = [
 ]
 # Window sizes (CSS pixels) and display scalings for the fit.
 FITS = [(1366, 657, 1.0), (1024, 1000, 1.0), (1536, 731, 1.25)]
-PHONE = (844, 390, 3.0)
+# Phones held sideways: CSS size, device pixel ratio, the picture's CSS
+# size (rounded), the largest whole multiple of 320 x 240 device pixels.
+PHONES = [(667, 375, 2.0, (480, 360)), (844, 390, 3.0, (427, 320)), (915, 412, 2.625, (488, 366))]
+PHONE = PHONES[1]
+UPRIGHT = (390, 844, 3.0)
+LAYOUT_UNIT = 1 / 64        # CSS pixels: Chromium lays boxes out in 64ths of one
+TOUCH_MIN = 44              # CSS pixels a touch button measures at least
+RESTART_FROM_JUMP = 88      # CSS pixels at least between Restart and Jump
+HOLD_S = 1.0                # a long press on Restart (the page asks for 0.7 s)
+SHORT_STOP = 30             # frame the games without sound are held at
+BACKSPACE = 8               # the restart key's code, as the page passes it on
 # Processor use, measured over these many seconds at the title and in play.
 CPU_TITLE_S, CPU_PLAY_S = 4, 6
 CPU_TITLE_MAX = 0.01        # of a core, for the page waiting at the title
@@ -203,8 +227,9 @@ class Page:
                     fail("%s: %s" % (method, message["error"]))
                 return message["result"]
 
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
+    def evaluate(self, expression, wait=False):
+        """The expression's value; with wait, the value its promise gives."""
+        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=wait)
         if "exceptionDetails" in result:
             fail("page script failed: %s" % result["exceptionDetails"])
         return result["result"].get("value")
@@ -462,6 +487,202 @@ def check_fit(page, width, height, scaling):
     return problems
 
 
+BUILD_TABLE = re.compile(r'(<script type="application/json" id="vp-build">)(.*?)(</script>)', re.S)
+
+
+def site_build(folder):
+    """The page's table of the game's files, as the build wrote it:
+    {"id": ..., "files": {"js" | "wasm" | "data": {"name", "size", "sha256"}}}."""
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        match = BUILD_TABLE.search(f.read())
+    if not match:
+        fail("%s/index.html carries no table of the game's files" % folder)
+    return json.loads(match.group(2))
+
+
+def site_copy(web, folder, kind=None, data=None, vouch=True):
+    """A copy of the site without its compressed copies.  With `kind`, that
+    file's bytes become `data`; with `vouch`, the page's table is told of
+    them (their size and digest), as a build of a broken file would be."""
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(web, folder)
+    for name in os.listdir(folder):
+        if name.endswith(".gz"):
+            os.remove(os.path.join(folder, name))
+    if kind is None:
+        return
+    table = site_build(folder)
+    entry = table["files"][kind]
+    with open(os.path.join(folder, entry["name"]), "wb") as f:
+        f.write(data)
+    if vouch:
+        entry.update(size=len(data), sha256=hashlib.sha256(data).hexdigest())
+        path = os.path.join(folder, "index.html")
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        text = BUILD_TABLE.sub(lambda m: m.group(1) + json.dumps(table) + m.group(3), text)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def site_file(folder, kind):
+    with open(os.path.join(folder, site_build(folder)["files"][kind]["name"]), "rb") as f:
+        return f.read()
+
+
+def music_span(folder):
+    """Where music.ogg lies in the data package, (start, end), as the
+    loader the build wrote says."""
+    found = re.search(rb'"filename":\s*"/music\.ogg",\s*"start":\s*(\d+),\s*"end":\s*(\d+)', site_file(folder, "js"))
+    if not found:
+        fail("the loader does not say where music.ogg is in the data package")
+    return int(found.group(1)), int(found.group(2))
+
+
+def served_bytes(log_path):
+    """The bytes of the bodies web/serve.py has sent so far, as it logs them."""
+    with open(log_path) as log:
+        return sum(int(m.group(1)) for m in re.finditer(r'" \d{3} (\d+)$', log.read(), re.M))
+
+
+def boxes_meet(a, b):
+    return a["x"] < b["x"] + b["width"] and b["x"] < a["x"] + a["width"] and \
+        a["y"] < b["y"] + b["height"] and b["y"] < a["y"] + a["height"]
+
+
+def boxes_apart(a, b):
+    """The distance between two boxes' nearest edges, in CSS pixels."""
+    dx = max(0, b["x"] - (a["x"] + a["width"]), a["x"] - (b["x"] + b["width"]))
+    dy = max(0, b["y"] - (a["y"] + a["height"]), a["y"] - (b["y"] + b["height"]))
+    return (dx * dx + dy * dy) ** 0.5
+
+
+def phone(page, width, height, scaling):
+    page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scaling,
+              mobile=True)
+    page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+
+def check_phone(page, width, height, scaling, css_size):
+    """A phone held sideways: the picture's size, and the touch buttons
+    usable (44 CSS pixels at least, on the screen, apart from each other),
+    over the margins or the picture's edges but clear of its middle, and
+    Restart far from Jump."""
+    where = "phone %dx%d at %g" % (width, height, scaling)
+    problems = []
+    picture = page.rect("#canvas")
+    scale = int(min(width * scaling // WIDTH, height * scaling // HEIGHT))
+    exact = (WIDTH * scale / scaling, HEIGHT * scale / scaling)
+    if (round(picture["width"]), round(picture["height"])) != css_size or \
+            abs(picture["width"] - exact[0]) > LAYOUT_UNIT or abs(picture["height"] - exact[1]) > LAYOUT_UNIT:
+        problems.append("%s: the picture is %gx%g CSS pixels, not %gx%g (%dx%d device pixels)"
+                        % (where, picture["width"], picture["height"], exact[0], exact[1], WIDTH * scale,
+                           HEIGHT * scale))
+    buttons = json.loads(page.evaluate("""JSON.stringify(Array.from(document.querySelectorAll(
+        '#tools button, .pad button')).filter(b => b.offsetParent).map(b => {
+        const r = b.getBoundingClientRect();
+        return {name: b.dataset.key || b.id, x: r.x, y: r.y, width: r.width, height: r.height}; }))"""))
+    names = sorted(b["name"] for b in buttons)
+    if names != sorted(["full", "jump", "left", "mute", "pause", "restart", "right", "start"]):
+        problems.append("%s: the touch buttons shown are %s" % (where, names))
+    middle = {"x": picture["x"] + picture["width"] / 4, "y": picture["y"] + picture["height"] / 4,
+              "width": picture["width"] / 2, "height": picture["height"] / 2}
+    for i, b in enumerate(buttons):
+        if b["width"] < TOUCH_MIN or b["height"] < TOUCH_MIN:
+            problems.append("%s: the %s button is %gx%g CSS pixels" % (where, b["name"], b["width"], b["height"]))
+        if b["x"] < 0 or b["y"] < 0 or b["x"] + b["width"] > width or b["y"] + b["height"] > height:
+            problems.append("%s: the %s button %s is off the screen" % (where, b["name"], b))
+        if boxes_meet(b, middle):
+            problems.append("%s: the %s button %s covers the picture's middle" % (where, b["name"], b))
+        for other in buttons[i + 1:]:
+            if boxes_meet(b, other):
+                problems.append("%s: the %s and %s buttons overlap" % (where, b["name"], other["name"]))
+    by_name = {b["name"]: b for b in buttons}
+    if "restart" in by_name and "jump" in by_name and \
+            boxes_apart(by_name["restart"], by_name["jump"]) < RESTART_FROM_JUMP:
+        problems.append("%s: Restart is %.0f CSS pixels from Jump" % (where, boxes_apart(by_name["restart"],
+                                                                                          by_name["jump"])))
+    return problems
+
+
+def check_error_page(page, what, title, raw_has):
+    """The error cover in plain words: its heading, a Try again button,
+    and the raw error in small type below; returns problems."""
+    page.wait_shown("error", 30)
+    shown = json.loads(page.evaluate("""JSON.stringify({
+        title: document.getElementById('error-title').innerText,
+        text: document.getElementById('error-text').innerText,
+        raw: document.getElementById('error-raw').innerText,
+        retry: document.getElementById('retry').innerText,
+        rawSize: parseFloat(getComputedStyle(document.getElementById('error-raw')).fontSize),
+        textSize: parseFloat(getComputedStyle(document.getElementById('error-text')).fontSize)})"""))
+    if shown["title"] != title or shown["retry"] != "Try again" or raw_has not in shown["raw"] or \
+            not shown["text"] or shown["rawSize"] >= shown["textSize"]:
+        return ["%s shows %s" % (what, shown)]
+    return []
+
+
+def play_silent(page, url, what, fails, shots):
+    """A page whose sound cannot be decoded: it reaches the title with a
+    line saying so, and plays, silent, to frame SHORT_STOP."""
+    page.exceptions = []
+    page.open(url)
+    page.wait_for("the title (%s)" % what, lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
+    problems = []
+    end = time.time() + 10
+    line = ""
+    while time.time() < end and fails not in line:
+        time.sleep(0.2)
+        line = page.evaluate("document.getElementById('notice').classList.contains('shown') ? "
+                             "document.getElementById('notice').innerText : ''")
+    if fails not in line:
+        problems.append("%s: the page does not say it (%r)" % (what, line))
+    if shots:
+        page.screenshot(shots)
+    page.key(SPACE, True)
+    page.key(SPACE, False)
+    page.key(LEFT_CTRL, True)
+    page.key(LEFT_CTRL, False)
+    state = page.wait_for("frame %d (%s)" % (SHORT_STOP, what), lambda s: s["stopped"] == SHORT_STOP, 30)
+    if state["musicStarted"]:
+        problems.append("%s: music plays: %s" % (what, state))
+    if page.shown("error"):
+        problems.append("%s: the game stopped" % what)
+    return problems
+
+
+def zip_problems(zip_path, folder):
+    """The itch.io zip, unzipped into folder: index.html at the top, no
+    compressed copies, the licence notices, and only relative addresses
+    in the page, its manifest and its worker."""
+    import zipfile
+    problems = []
+    shutil.rmtree(folder, ignore_errors=True)
+    with zipfile.ZipFile(zip_path) as z:
+        names = z.namelist()
+        z.extractall(folder)
+    if "index.html" not in names:
+        problems.append("the zip has no index.html at its top: %s" % names[:5])
+    if any(n.endswith(".gz") for n in names):
+        problems.append("the zip carries compressed copies")
+    for notice in ("NOTICES.txt", "licences/emscripten-copyright.txt"):
+        if notice not in names:
+            problems.append("the zip has no %s" % notice)
+    for name in ("index.html", "manifest.webmanifest", "sw.js"):
+        with open(os.path.join(folder, name), encoding="utf-8") as f:
+            text = f.read()
+        for address in re.findall(r'(?:href|src)="([^"]*)"|"(?:src|start_url|scope)":\s*"([^"]*)"', text):
+            address = address[0] or address[1]
+            if address.startswith("/") or re.match(r"[a-z]+:", address):
+                problems.append("%s names %s: not a relative address" % (name, address))
+    table = site_build(folder)
+    for entry in table["files"].values():
+        path = os.path.join(folder, entry["name"])
+        if not os.path.isfile(path) or os.path.getsize(path) != entry["size"]:
+            problems.append("the zip's %s is not the page's" % entry["name"])
+    return problems
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build-script", required=True, help="tools/build_web.sh")
@@ -469,7 +690,7 @@ def main():
     ap.add_argument("--data", required=True)
     ap.add_argument("--out", required=True, help="where the web build and the pictures go")
     ap.add_argument("--desktop", required=True, help="the desktop game's launcher (build/voreva-pellu)")
-    ap.add_argument("--site", help="a web build already made: take it instead of building one")
+    ap.add_argument("--site", help="a web build already made (with its zip beside it): take it instead of building one")
     ap.add_argument("--chromium", default="chromium")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--frame", type=int, default=190, help="frame of level 1 to compare")
@@ -482,21 +703,24 @@ def main():
     started = time.time()
     web = os.path.abspath(args.site) if args.site else os.path.join(out, "site")
     if not args.site:
-        build = subprocess.run([args.build_script, "--no-install", "--data", args.data, "--out", web],
+        build = subprocess.run([args.build_script, "--no-install", "--zip", "--data", args.data, "--out", web],
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if build.returncode != 0:
             print(build.stdout)
             fail("the web build failed")
         print("web build: %.0f s" % (time.time() - started))
+        print("".join(line + "\n" for line in build.stdout.splitlines() if ".zip" in line), end="")
+    zip_path = os.path.join(os.path.dirname(web), "voreva-pellu-web.zip")
     serve_script = os.path.join(os.path.dirname(os.path.abspath(args.build_script)), "..", "web", "serve.py")
 
-    # A copy of the page whose game file is broken.
-    broken = os.path.join(out, "broken")
-    shutil.rmtree(broken, ignore_errors=True)
-    shutil.copytree(web, broken)
-    with open(os.path.join(broken, "index.wasm"), "wb") as f:
-        f.write(b"\0asm this is no game")
-    os.remove(os.path.join(broken, "index.wasm.gz"))
+    # Copies of the page with a file broken: a game file that does not run
+    # (but that the page's table vouches for, as a bad build would), a data
+    # package cut in half on the way, and music that does not decode.
+    site_copy(web, os.path.join(out, "broken"), "wasm", b"\0asm this is no game")
+    data = site_file(web, "data")
+    site_copy(web, os.path.join(out, "cut"), "data", data[:len(data) // 2], vouch=False)
+    first, _ = music_span(web)
+    site_copy(web, os.path.join(out, "music"), "data", data[:first] + bytes(range(200)) + data[first + 200:])
 
     desktop_title = os.path.join(out, "desktop_title.png")
     desktop_frame, desktop_keys_frame = run_desktop(
@@ -507,21 +731,25 @@ def main():
 
     desktop_title_cpu, desktop_play_cpu, desktop_display_cpu = desktop_cpu(os.path.abspath(args.desktop), out)
 
-    server = browser = None
+    servers = {}
+    browser = None
     profile = tempfile.mkdtemp(prefix="vp-chromium-")
     try:
-        server, match = start(["/usr/bin/python3", "-u", serve_script, web, "--port", "0"],
-                              r"http://127\.0\.0\.1:(\d+)/", os.path.join(out, "server.log"))
-        site = "http://127.0.0.1:%d/" % int(match.group(1))
-        broken_server, match = start(["/usr/bin/python3", "-u", serve_script, broken, "--port", "0"],
-                                     r"http://127\.0\.0\.1:(\d+)/", os.path.join(out, "broken_server.log"))
-        broken_site = "http://127.0.0.1:%d/" % int(match.group(1))
+        sites = {}
+        for name, folder in [("main", web), ("broken", os.path.join(out, "broken")), ("cut", os.path.join(out, "cut")),
+                             ("music", os.path.join(out, "music"))]:
+            servers[name], match = start(["/usr/bin/python3", "-u", serve_script, folder, "--port", "0"],
+                                         r"http://127\.0\.0\.1:(\d+)/", os.path.join(out, "server_%s.log" % name))
+            sites[name] = "http://127.0.0.1:%d/" % int(match.group(1))
+        site = sites["main"]
         # Desktop Chromium's rule: no sound before the player presses a key or clicks.
-        browser, match = start([args.chromium, "--headless", "--no-sandbox", "--disable-gpu",
-                                "--no-first-run", "--disable-extensions", "--mute-audio",
-                                "--autoplay-policy=document-user-activation-required", "--user-data-dir=" + profile,
-                                "--remote-debugging-port=0", "--remote-allow-origins=*",
-                                "--window-size=1200,1000", "about:blank"],
+        # The sandbox cannot start as root; the project's users are not root.
+        browser, match = start([args.chromium, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                "--disable-extensions", "--mute-audio"] + (["--no-sandbox"] if os.geteuid() == 0 else [])
+                               + ["--autoplay-policy=document-user-activation-required", "--user-data-dir=" + profile,
+                                  "--remote-debugging-port=0", "--remote-allow-origins=*",
+                                  "--window-size=1200,1000", "about:blank"],
                                r"DevTools listening on ws://127\.0\.0\.1:(\d+)/", os.path.join(out, "chromium.log"))
         devtools = int(match.group(1))
         page_ws = None
@@ -543,10 +771,17 @@ def main():
         page.open(url)
         page.wait_shown("start", PAGE_LOAD_TIMEOUT_S)
         state = page.wait_for("title screen", lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
+        # What the first visit cost, as the page saw it come and as the
+        # server sent it (the service worker's own requests among them).
+        if not page.evaluate("Promise.race([navigator.serviceWorker.ready.then(() => true),"
+                             "new Promise(done => setTimeout(() => done(false), 10000))])", wait=True):
+            problems.append("the page started no service worker")
         wire = sum(page.wire.values())
-        print("the page took %d bytes over the wire: %s" % (wire, page.wire))
-        if wire > WIRE_BUDGET:
-            problems.append("the page takes %d bytes over the wire, over %d" % (wire, WIRE_BUDGET))
+        served = served_bytes(os.path.join(out, "server_main.log"))
+        print("the page took %d bytes over the wire (the server sent %d): %s" % (wire, served, page.wire))
+        if max(wire, served) > WIRE_BUDGET:
+            problems.append("the page takes %d bytes over the wire (the server sent %d), over %d"
+                            % (wire, served, WIRE_BUDGET))
         page.screenshot(os.path.join(out, "browser_start.png"))
         problems += compare("title screen", page.canvas_rgba(), desktop_title)
         if state["audioContext"] != "suspended":
@@ -646,20 +881,20 @@ def main():
             if (width, height, scaling) == FITS[0]:
                 page.screenshot(os.path.join(out, "browser_laptop.png"))
 
-        # A phone held sideways: touch buttons beside the picture, and the
-        # right button walks as the right arrow does.
-        width, height, scaling = PHONE
-        page.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=scaling,
-                  mobile=True)
-        page.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        # Phones held sideways: the picture's size and the touch buttons.
+        for width, height, scaling, css_size in PHONES:
+            phone(page, width, height, scaling)
+            page.open("%sindex.html?seed=%d&stop=%d" % (site, args.seed, args.frame))
+            page.wait_for("title screen on the phone", lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
+            problems += check_phone(page, width, height, scaling, css_size)
+            page.screenshot(os.path.join(out, "browser_phone_%dx%d.png" % (width, height)))
+
+        # On the last phone but one (844 x 390): the touch buttons play the
+        # runner's frames of the same keys.
+        width, height, scaling, _ = PHONE
+        phone(page, width, height, scaling)
         page.open("%sindex.html?seed=%d&stop=%d" % (site, args.seed, args.frame))
         page.wait_for("title screen on the phone", lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
-        picture = page.rect("#canvas")
-        for button in ("left", "right", "jump", "start", "restart"):
-            r = page.rect('[data-key="%s"]' % button)
-            overlaps = r["x"] < picture["x"] + picture["width"] and picture["x"] < r["x"] + r["width"]
-            if r["width"] == 0 or overlaps or r["y"] + r["height"] > height or r["x"] + r["width"] > width:
-                problems.append("on the phone the %s button %s is not beside the picture %s" % (button, r, picture))
         page.touch('[data-key="start"]', True)
         page.touch('[data-key="start"]', False)
         page.wait_for("frame %d on the phone" % args.frame, lambda s: s["stopped"] == args.frame, 60)
@@ -670,18 +905,103 @@ def main():
         page.screenshot(os.path.join(out, "browser_phone.png"))
         problems += compare("frame %d on the phone, walking" % args.keys_frame, page.canvas_rgba(), desktop_walk_frame)
         page.touch('[data-key="right"]', False)
+
+        # The Pause button holds the game and lets it go on.
+        page.evaluate("Module.vpContinue(-1)")
+        page.wait_for("play going on, on the phone", lambda s: s["frame"] > args.keys_frame + 2, 10)
+        page.touch("#pause", True)
+        page.touch("#pause", False)
+        held = page.wait_for("the game paused by its button", lambda s: s["paused"], 5)
+        time.sleep(1)
+        still = page.state()
+        if still["frame"] > held["frame"] + 1 or not page.shown("paused"):
+            problems.append("the Pause button does not hold the game: frame %d, then %d"
+                            % (held["frame"], still["frame"]))
+        page.touch("#pause", True)
+        page.touch("#pause", False)
+        page.wait_for("play after the Pause button", lambda s: not s["paused"] and s["frame"] > still["frame"] + 2, 10)
+
+        # Restart only when held: a tap passes on no restart key, a long press does.
+        page.evaluate("""window.vpSent = []; (function(pass) { Module.vpKey = function(e) {
+            vpSent.push(e.type + ' ' + e.keyCode); return pass(e); }; })(Module.vpKey)""")
+        page.touch('[data-key="restart"]', True)
+        page.touch('[data-key="restart"]', False)
+        time.sleep(1)
+        tapped = page.evaluate("vpSent.slice()")
+        page.touch('[data-key="restart"]', True)
+        time.sleep(HOLD_S)
+        page.touch('[data-key="restart"]', False)
+        pressed = page.evaluate("vpSent.slice()")
+        if tapped or pressed != ["keydown %d" % BACKSPACE, "keyup %d" % BACKSPACE]:
+            problems.append("Restart: a tap passes on %s, a long press %s" % (tapped, pressed))
+
+        # Held upright: the card asks to turn the phone, the game waits.
+        page.wait_for("play on the phone", lambda s: not s["paused"], 5)
+        width, height, scaling = UPRIGHT
+        phone(page, width, height, scaling)
+        held = page.wait_for("the game held upright", lambda s: s["paused"], 5)
+        time.sleep(1)
+        still = page.state()
+        turn = page.rect("#turn")
+        page.screenshot(os.path.join(out, "browser_upright.png"))
+        if turn["width"] < width or turn["height"] < height or still["frame"] > held["frame"] + 1:
+            problems.append("upright: the card %s, frames %d then %d" % (turn, held["frame"], still["frame"]))
+        width, height, scaling, _ = PHONE
+        phone(page, width, height, scaling)
+        page.wait_for("play turned back sideways", lambda s: not s["paused"] and s["frame"] > still["frame"] + 2, 10)
+        if page.rect("#turn")["width"] != 0:
+            problems.append("sideways again, the card to turn the phone is still shown")
         page.call("Emulation.setTouchEmulationEnabled", enabled=False)
         page.call("Emulation.clearDeviceMetricsOverride")
 
-        # A broken game file: the page says so in words, and offers to try again.
+        # Sound that cannot be decoded: a broken music file, and a browser
+        # that decodes nothing.  Both play on, silent, and say so.
+        problems += play_silent(page, "%sindex.html?seed=%d&stop=%d" % (sites["music"], args.seed, SHORT_STOP),
+                                "a broken music file", "could not play the music",
+                                os.path.join(out, "browser_broken_music.png"))
+        script = page.call("Page.addScriptToEvaluateOnNewDocument", source="""
+            AudioContext.prototype.decodeAudioData = function(bytes, done, failed) {
+              const error = new DOMException('Unable to decode audio data', 'EncodingError');
+              if (failed) setTimeout(() => failed(error));
+              return Promise.reject(error);
+            };""")["identifier"]
+        problems += play_silent(page, "%sindex.html?seed=%d&stop=%d" % (site, args.seed, SHORT_STOP),
+                                "a browser that decodes no sound", "music and sounds", None)
+        page.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+        # A cut download, and a game file that does not run.
         page.exceptions = []
-        page.open(broken_site + "index.html")
-        page.wait_shown("error", 30)
-        text = page.evaluate("document.getElementById('error').innerText")
+        page.open(sites["cut"] + "index.html")
+        problems += check_error_page(page, "a cut index.data", "The download was cut", site_build(web)["files"]["data"]["name"])
+        page.screenshot(os.path.join(out, "browser_cut.png"))
+        page.open(sites["broken"] + "index.html")
+        problems += check_error_page(page, "a broken index.wasm", "The game could not start", "CompileError")
         page.screenshot(os.path.join(out, "browser_error.png"))
-        if "index.wasm" not in text and "CompileError" not in text or "Try again" not in text:
-            problems.append("a broken index.wasm shows: %r" % text)
         page.exceptions = []
+
+        # A second visit with the server gone: the service worker has the page.
+        stop(servers.pop("main"))
+        page.open(url)
+        page.wait_for("the title, offline", lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
+        if not page.evaluate("!!navigator.serviceWorker.controller"):
+            problems.append("offline, the page is not the service worker's")
+        problems += compare("title screen, offline", page.canvas_rgba(), desktop_title)
+        page.screenshot(os.path.join(out, "browser_offline.png"))
+
+        # The itch.io zip, unzipped and served as a plain static server does.
+        zipped = os.path.join(out, "zip")
+        problems += zip_problems(zip_path, zipped)
+        servers["zip"], match = start(["/usr/bin/python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                                       "--directory", zipped], r"port (\d+)", os.path.join(out, "server_zip.log"))
+        page.open("http://127.0.0.1:%d/index.html?seed=%d&stop=%d" % (int(match.group(1)), args.seed, args.frame))
+        page.wait_for("the title from the zip", lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
+        problems += compare("title screen from the zip", page.canvas_rgba(), desktop_title)
+        page.key(SPACE, True)
+        page.key(SPACE, False)
+        page.key(LEFT_CTRL, True)
+        page.key(LEFT_CTRL, False)
+        page.wait_for("frame %d from the zip" % args.frame, lambda s: s["stopped"] == args.frame, 60)
+        problems += compare("frame %d from the zip" % args.frame, page.canvas_rgba(), desktop_frame)
 
         for p in problems:
             print("FAIL: " + p)
@@ -691,8 +1011,8 @@ def main():
               % (args.frame, args.keys_frame, args.seed, time.time() - started))
     finally:
         stop(browser)
-        stop(server)
-        stop(locals().get("broken_server"))
+        for server in servers.values():
+            stop(server)
         shutil.rmtree(profile, ignore_errors=True)
 
 

@@ -68,6 +68,35 @@ var LibraryVorevaWeb = {
       if (value === null || !/^-?[0-9]+$/.test(value)) return fallback;
       return parseInt(value, 10) | 0;
     },
+    // The title waits for a key: the page is told when it starts and stops
+    // waiting (it shows the touch buttons' key names meanwhile).
+    setWaiting: function(waiting) {
+      if (VPWEB.state.waiting === waiting) return;
+      VPWEB.state.waiting = waiting;
+      if (Module['vpOnTitle']) Module['vpOnTitle'](waiting);
+    },
+    // What the sounds being loaded are, for the page's word when the
+    // browser cannot decode them: 'music' while Mix_LoadMUS runs.
+    decoding: 'sounds',
+    // The browser decodes the game's sounds; one it cannot decode (a
+    // broken file, or a format this browser lacks) plays nothing, as on
+    // the desktop, and the page says so in a line: the game goes on.
+    // Also takes a browser whose decodeAudioData has callbacks only.
+    catchDecodeFailures: function(ctx) {
+      var decode = ctx.decodeAudioData;
+      ctx.decodeAudioData = function(bytes, done) {
+        var what = VPWEB.decoding;
+        return new Promise(function(resolve, reject) {
+          var promise = decode.call(ctx, bytes, resolve, reject);
+          if (promise && promise.then) promise.then(resolve, reject);
+        }).then(function(buffer) {
+          if (done) done(buffer);
+          return buffer;
+        }, function(error) {
+          if (Module['vpOnSoundFailed']) Module['vpOnSoundFailed'](what, error);
+        });
+      };
+    },
     // Sleeping waits of the game: wake() lets the one there is look again.
     waiter: null,
     wake: function() {
@@ -194,6 +223,21 @@ var LibraryVorevaWeb = {
     _SDL_Flip(surf);
   },
 
+  // The music, loaded as the browser's mixer does, marked as the music
+  // for the page's word should the browser fail to decode it.
+  Mix_LoadMUS__deps: ['$VPWEB', 'Mix_LoadWAV_RW', 'SDL_RWFromFile', 'SDL_FreeRW'],
+  Mix_LoadMUS: function(filename) {
+    VPWEB.decoding = 'music';
+    try {
+      var rwops = _SDL_RWFromFile(filename, 0);
+      var result = _Mix_LoadWAV_RW(rwops, 0);
+      _SDL_FreeRW(rwops);
+      return result;
+    } finally {
+      VPWEB.decoding = 'sounds';
+    }
+  },
+
   // Missing from the browser's mixer: music from a stream of bytes.  The
   // page's audio engine tells the format from the bytes themselves.
   Mix_LoadMUSType_RW__deps: ['Mix_LoadWAV_RW'],
@@ -212,13 +256,13 @@ var LibraryVorevaWeb = {
   SDL_WaitEvent__deps: ['$VPWEB', '$SDL'],
   SDL_WaitEvent: function(ptr) {
     return Asyncify.handleSleep(function(wakeUp) {
-      VPWEB.state.waiting = true;
+      VPWEB.setWaiting(true);
       function look() {
         if (VPWEB.state.paused || !SDL.pollEvent(ptr)) {
           VPWEB.waiter = look;
           return;
         }
-        VPWEB.state.waiting = false;
+        VPWEB.setWaiting(false);
         wakeUp(1);
       }
       look();
@@ -290,7 +334,10 @@ var LibraryVorevaWeb = {
   vp_web_expose: function() {
     // The game's sound needs no short delay: large buffers let the audio
     // threads wake less often.  Made before the browser's SDL makes its own.
-    if (typeof AudioContext != 'undefined') SDL.audioContext = new AudioContext({ latencyHint: 'playback' });
+    if (typeof AudioContext != 'undefined') {
+      SDL.audioContext = new AudioContext({ latencyHint: 'playback' });
+      VPWEB.catchDecodeFailures(SDL.audioContext);
+    }
     VPWEB.screenContext(Module['canvas']);
     VPWEB.state.stopAt = VPWEB.option('stop', -1);
     Module['vpContinue'] = function(next) {

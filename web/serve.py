@@ -171,6 +171,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     status, (first, last) = 206, picked
             elif self.not_modified(etag, modified):
                 status = 304
+            length = last - first + 1
+            self.body_bytes = length if send_body and status != 304 else 0
             self.send_response(status)
             self.send_header("Content-Type", TYPES.get(os.path.splitext(path)[1], "application/octet-stream"))
             if gzip:
@@ -187,7 +189,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return
             if status == 206:
                 self.send_header("Content-Range", "bytes %d-%d/%d" % (first, last, size))
-            length = last - first + 1
             self.send_header("Content-Length", str(length))
             self.end_headers()
             if send_body:
@@ -232,9 +233,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.close_connection = True
         super().send_error(code, message, explain)
 
+    body_bytes = 0   # of the answer under way, for the log
+
     def log_request(self, code="-", size="-"):
+        """One line an answer: the request, its status and the bytes of
+        its body (the browser test sums them: what a visit costs)."""
         line = re.sub(r"[\x00-\x1f\x7f]", lambda m: "\\x%02x" % ord(m.group()), self.requestline)
-        self.log_message('"%s" %s', line, str(code))
+        self.log_message('"%s" %s %d', line, str(code), self.body_bytes)
+        self.body_bytes = 0
 
 
 class Server(http.server.ThreadingHTTPServer):
