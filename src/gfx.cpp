@@ -382,6 +382,18 @@ static void make_tab_colour(SDL_PixelFormat* from, SDL_PixelFormat* to)
 static void expand_row(const Uint16* src, Uint32* dst, int w, int factor)
 {
     switch (factor) {
+    case 1: { // four pixels a turn: the loop's own count and test are most of a pixel's cost
+        int x = 0;
+        for (; x + 4 <= w; x += 4) {
+            dst[x] = tab_colour[src[x]];
+            dst[x + 1] = tab_colour[src[x + 1]];
+            dst[x + 2] = tab_colour[src[x + 2]];
+            dst[x + 3] = tab_colour[src[x + 3]];
+        }
+        for (; x < w; x++)
+            dst[x] = tab_colour[src[x]];
+        break;
+    }
     case 2:
         for (int x = 0; x < w; x++, dst += 2)
             dst[0] = dst[1] = tab_colour[src[x]];
@@ -475,6 +487,8 @@ template <typename F> static void find_function(F& f, void* lib, const char* nam
 static void find_sdl2()
 {
     sdl2.looked = true;
+    if (!sdl_over_sdl2()) // a classic SDL 1.2 has no SDL 2 window
+        return;
     find_function(sdl2.get_window, RTLD_DEFAULT, "SDL12COMPAT_GetWindow");
     void* lib = sdl2.get_window ? dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
     if (!lib)
@@ -518,18 +532,19 @@ static Sdl2Surface* direct_window(void** window)
 void present()
 {
     SDL_Surface* video = SDL_GetVideoSurface();
-    if (!video || video == screen) {
-        SDL_Flip(screen);
-        return;
-    }
-    if (video_scaled) { // a classic SDL's window-sized video surface
+    if (video && video != screen && video_scaled) { // a classic SDL's window-sized video surface
         expand_picture(screen, video, nb_window_scale);
         SDL_Flip(video);
         return;
     }
 #ifndef __EMSCRIPTEN__
+    // Into the window's own pixels whenever they can be had, at 1x as at
+    // any other scale: even a window of the game's size costs sdl12-compat
+    // two conversions of every pixel (565 into its ARGB8888 texture, the
+    // texture into the window's XRGB8888), where a factor-1 pass through
+    // the colour table is one.
     void* window = nullptr;
-    shown_direct = direct_window(&window);
+    shown_direct = video ? direct_window(&window) : nullptr;
     if (Sdl2Surface* direct = shown_direct) {
         expand_pixels(screen, static_cast<Uint8*>(direct->pixels), direct->pitch, sdl2.format_of->format,
                       nb_window_scale);
@@ -537,6 +552,10 @@ void present()
         return;
     }
 #endif
+    if (!video || video == screen) {
+        SDL_Flip(screen);
+        return;
+    }
     SDL_BlitSurface(screen, nullptr, video, nullptr); // the same format: a plain copy
     SDL_Flip(video);                                  // sdl12-compat enlarges it
 }
@@ -708,14 +727,14 @@ void flip()
     if (flag_ingame != 0) {
         SDL_Rect src = {0, 0, SCREEN_W, PANEL_H};
         SDL_Rect dst = {0, 0, 0, 0};
-        SDL_BlitSurface(panel, &src, screen, &dst);
+        copy_picture(panel, &src, screen, &dst);
         src = {int16_t(get_x_screen()), int16_t(offset_map_y % TILE_SIZE), SCREEN_W, SCREEN_H};
         dst = {0, PANEL_H, 0, 0};
-        SDL_BlitSurface(buffer, &src, screen, &dst);
+        copy_picture(buffer, &src, screen, &dst);
     } else {
         SDL_Rect src = {0, 0, SCREEN_W, SCREEN_H};
         SDL_Rect dst = {0, 0, 0, 0};
-        SDL_BlitSurface(buffer, &src, screen, &dst);
+        copy_picture(buffer, &src, screen, &dst);
     }
     present();
 }
@@ -732,14 +751,14 @@ void draw_panel()
     // place and leaves panel columns 0 and 1 as they were (black).
     SDL_Rect src = {int16_t(flag_panel == 1 ? -PANEL_SHIFT : 0), 0, SCREEN_W, PANEL_H};
     SDL_Rect dst = {0, 0, 0, 0};
-    SDL_BlitSurface(pic_panel, &src, panel, &dst);
+    copy_picture(pic_panel, &src, panel, &dst);
 }
 
 void draw_finpic()
 {
     SDL_Rect src = {0, 0, SCREEN_W, SCREEN_H};
     SDL_Rect dst = {0, 0, 0, 0};
-    SDL_BlitSurface(pic_fin, &src, buffer, &dst);
+    copy_picture(pic_fin, &src, buffer, &dst);
 }
 
 int get_x_screen()
@@ -786,9 +805,9 @@ void draw_sprite(int x, int y, unsigned short sprite)
 {
     if (sprite >= NB_SPRITES) // no such sprite: draw nothing rather than read past the index
         return;
-    SDL_Rect src = crds_sprites[sprite]; // a copy: the blit clips it
+    const SDL_Rect& src = crds_sprites[sprite]; // copy_picture leaves it as it is
     SDL_Rect dst = {int16_t(x), int16_t(y + offset_map_y % TILE_SIZE), 0, 0};
-    SDL_BlitSurface(pic_sprites, &src, buffer, &dst);
+    copy_picture(pic_sprites, &src, buffer, &dst);
 }
 
 void print_bigfont_on(SDL_Surface* dst, int x, int y, const char* text)
@@ -800,9 +819,9 @@ void print_bigfont_on(SDL_Surface* dst, int x, int y, const char* text)
         const uint8_t g = tab_big_font[c - BIGFONT_FIRST];
         if (g == NO_GLYPH)
             continue;
-        SDL_Rect src = crds_sprites[g]; // a copy: the blit clips it
+        const SDL_Rect& src = crds_sprites[g]; // copy_picture leaves it as it is
         SDL_Rect at = {int16_t(x), int16_t(y), 0, 0};
-        SDL_BlitSurface(pic_sprites, &src, dst, &at);
+        copy_picture(pic_sprites, &src, dst, &at);
     }
 }
 
@@ -816,7 +835,7 @@ void draw_char8(int x, int y, unsigned char glyph, bool to_panel)
     SDL_Rect src = {int16_t(FONT8_SIZE * (glyph % FONT8_PER_ROW)), int16_t(FONT8_SIZE * (glyph / FONT8_PER_ROW)),
                     FONT8_SIZE, FONT8_SIZE};
     SDL_Rect dst = {int16_t(x), int16_t(y), 0, 0};
-    SDL_BlitSurface(pic_fontes8, &src, to_panel ? panel : buffer, &dst);
+    copy_picture(pic_fontes8, &src, to_panel ? panel : buffer, &dst);
 }
 
 void print_font8(int x, int y, const char* text, bool to_panel)
@@ -825,27 +844,35 @@ void print_font8(int x, int y, const char* text, bool to_panel)
         draw_char8(x, y, static_cast<unsigned char>(*text - 32), to_panel);
 }
 
-// True when a blit from src to dst is a plain copy of rows: no key, no
-// alpha, no palette, the same pixel layout and nothing to lock.  (Tests
-// that draw without pictures give nullptr: SDL then refuses the blit.)
-static bool plain_copy(const SDL_Surface* src, const SDL_Surface* dst)
+#ifndef __EMSCRIPTEN__ // the browser's SDL keeps its surfaces' pixels its own way: it draws them all
+// How copy_picture draws from src onto dst.
+enum CopyKind {
+    COPY_BY_SDL, // anything else: SDL_BlitSurface
+    COPY_ROWS,   // no key, no alpha: a plain copy of rows
+    COPY_KEYED,  // 16 bits with the colour key: every pixel but the key's
+};
+
+// A plain or keyed copy needs no alpha, no palette, the same pixel layout
+// and nothing to lock.  (Tests that draw without pictures give nullptr:
+// SDL then refuses the blit.)
+static CopyKind copy_kind(const SDL_Surface* src, const SDL_Surface* dst)
 {
     if (!src || !dst)
-        return false;
+        return COPY_BY_SDL;
     const SDL_PixelFormat* a = src->format;
     const SDL_PixelFormat* b = dst->format;
-    return !(src->flags & (SDL_SRCCOLORKEY | SDL_SRCALPHA)) && !SDL_MUSTLOCK(src) && !SDL_MUSTLOCK(dst) &&
-           !a->palette && !b->palette && a->BytesPerPixel == b->BytesPerPixel && a->Rmask == b->Rmask &&
-           a->Gmask == b->Gmask && a->Bmask == b->Bmask && a->Amask == b->Amask;
+    if ((src->flags & SDL_SRCALPHA) || SDL_MUSTLOCK(src) || SDL_MUSTLOCK(dst) || a->palette || b->palette ||
+        a->BytesPerPixel != b->BytesPerPixel || a->Rmask != b->Rmask || a->Gmask != b->Gmask || a->Bmask != b->Bmask ||
+        a->Amask != b->Amask)
+        return COPY_BY_SDL;
+    if (!(src->flags & SDL_SRCCOLORKEY))
+        return COPY_ROWS;
+    return a->BytesPerPixel == 2 && a->Amask == 0 ? COPY_KEYED : COPY_BY_SDL;
 }
 
-void copy_picture(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* at)
+// The game's own copy of a picture of that kind.
+static void copy_own(CopyKind kind, SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* at)
 {
-    if (!plain_copy(src, dst)) {
-        SDL_Rect part = *from; // SDL_BlitSurface clips it; the caller's stays
-        SDL_BlitSurface(src, &part, dst, at);
-        return;
-    }
     // SDL_UpperBlit's clipping, step for step: the source rectangle to
     // the source, then the destination to its clip rectangle.
     int sx = from->x, sy = from->y, w = from->w, h = from->h;
@@ -891,11 +918,43 @@ void copy_picture(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_
     at->y = int16_t(dy);
     at->w = uint16_t(w);
     at->h = uint16_t(h);
-    const int bpp = src->format->BytesPerPixel;
-    const Uint8* in = static_cast<const Uint8*>(src->pixels) + sy * src->pitch + sx * bpp;
-    Uint8* out = static_cast<Uint8*>(dst->pixels) + dy * dst->pitch + dx * bpp;
-    for (int row = 0; row < h; row++, in += src->pitch, out += dst->pitch)
-        std::memcpy(out, in, size_t(w) * bpp);
+    const int bpp = src->format->BytesPerPixel, in_pitch = src->pitch, out_pitch = dst->pitch;
+    const Uint8* in = static_cast<const Uint8*>(src->pixels) + sy * in_pitch + sx * bpp;
+    Uint8* out = static_cast<Uint8*>(dst->pixels) + dy * out_pitch + dx * bpp;
+    if (kind == COPY_KEYED) { // as SDL's keyed blit: the pixels that are not the key
+        const Uint16 key = Uint16(src->format->colorkey);
+        for (int row = 0; row < h; row++, in += in_pitch, out += out_pitch) {
+            const Uint16* i = reinterpret_cast<const Uint16*>(in);
+            Uint16* o = reinterpret_cast<Uint16*>(out);
+            for (int x = 0; x < w; x++)
+                if (i[x] != key)
+                    o[x] = i[x];
+        }
+        return;
+    }
+    const size_t row_bytes = size_t(w) * bpp;
+    constexpr size_t TILE_ROW = TILE_SIZE * 2; // bytes of a whole tile's row at 16 bits
+    if (row_bytes == TILE_ROW)                 // the map's case: a copy of known size, made inline
+        for (int row = 0; row < h; row++, in += in_pitch, out += out_pitch)
+            std::memcpy(out, in, TILE_ROW);
+    else
+        for (int row = 0; row < h; row++, in += in_pitch, out += out_pitch)
+            std::memcpy(out, in, row_bytes);
+}
+
+#endif
+
+void copy_picture(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* at)
+{
+#ifndef __EMSCRIPTEN__
+    const CopyKind kind = copy_kind(src, dst);
+    if (kind != COPY_BY_SDL) {
+        copy_own(kind, src, from, dst, at);
+        return;
+    }
+#endif
+    SDL_Rect part = *from; // SDL_BlitSurface clips it; the caller's stays
+    SDL_BlitSurface(src, &part, dst, at);
 }
 
 void draw_tile(int x, int y, unsigned short tile)
@@ -912,7 +971,7 @@ int shown_colour(int x, int y)
     SDL_PixelFormat* format;
     SDL_Surface* video = SDL_GetVideoSurface();
 #ifndef __EMSCRIPTEN__
-    if (shown_direct && video != screen) {
+    if (shown_direct) {
         pixels = static_cast<const Uint8*>(shown_direct->pixels);
         pitch = shown_direct->pitch;
         format = sdl2.format_of->format;

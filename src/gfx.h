@@ -180,9 +180,11 @@ void draw_char8(int x, int y, unsigned char glyph, bool to_panel);
 // Prints text in the 8 x 8 font, 8 px a character (glyph = character - 32).
 void print_font8(int x, int y, const char* text, bool to_panel);
 // SDL_BlitSurface(src, from, dst, at) with the same pixels and the same
-// clipping (at gets the rectangle drawn), done as a plain copy of rows
-// when src holds no key and has dst's format (the tiles on the desktop);
-// any other picture goes to SDL.  `from` is left as it is.
+// clipping (at gets the rectangle drawn), done by the game itself when src
+// has dst's format, no alpha and nothing to lock: a plain copy of rows
+// without a key (the tiles, the panel), every pixel but the key's with
+// one at 16 bits (the sprites).  Anything else, and everything in the
+// browser, goes to SDL.  `from` is left as it is.
 void copy_picture(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* at);
 // Draws tile `tile` of "blocks.bmp" at exactly (x, y) of buffer.
 void draw_tile(int x, int y, unsigned short tile);

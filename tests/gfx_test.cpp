@@ -392,12 +392,16 @@ TEST_F(GfxTest, ExpandedPixelsAreSquaresOfSDLsOwnColour)
     const struct {
         int factor;
         Uint32 r, g, b;
+        // clang-format off
     } cases[] = {
+        {1, 0xFF0000, 0x00FF00, 0x0000FF}, // the game's own 1x window
+        {1, 0x0000FF, 0x00FF00, 0xFF0000}, // blue first
         {2, 0xFF0000, 0x00FF00, 0x0000FF},
         {3, 0xFF0000, 0x00FF00, 0x0000FF},
         {3, 0x0000FF, 0x00FF00, 0xFF0000}, // blue first
         {5, 0xFF000000, 0x00FF0000, 0x0000FF00},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.factor << "x, red mask " << std::hex << c.r);
         SDL_Surface* window = SDL_CreateRGBSurface(SDL_SWSURFACE, 256 * c.factor, 256 * c.factor, 32, c.r, c.g, c.b, 0);
