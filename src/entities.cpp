@@ -55,84 +55,98 @@ static_assert(sizeof(tab_spr_val_bonus) / sizeof(tab_spr_val_bonus[0]) == (NB_BO
               "4 phases of each pop-up kind");
 
 // ---- working data --------------------------------------------------------
+// Each slot starts from a set of its kind's speeds (tab_kinds): a kind's
+// row holds them, the slots pick one and add what is their own.
 
 namespace {
 
+constexpr const sSpeeds& speeds_of(int kind, int set)
+{
+    return tab_kinds[kind].speeds[set];
+}
 // A swordfish or shark, at rest and about to swim left (state 1).
-constexpr sEntData swimmer(double x_acc, double y_acc, double x_limit)
+constexpr sEntData swimmer(int kind, int set)
 {
-    return {{0, FIX(x_acc), FIX(-2.0), FIX(y_acc), FIX(x_limit), FIX(2.0), 0, 1, 0}};
+    const sSpeeds& v = speeds_of(kind, set);
+    return {{v.vx, v.ax, v.vy, v.ay, v.vx_max, v.vy_max, 0, 1, 0}};
 }
-constexpr sEntData jellyfish(double y_speed, int seq)
+// A jellyfish in one of its kind's looks (sequences).
+constexpr sEntData jellyfish(int set, int look)
 {
-    return {{FIX(y_speed), FIX(0.125), FIX(-y_speed), seq}};
+    const sSpeeds& v = speeds_of(ENT_MEDUSE, set);
+    return {{v.vy, v.ay, v.vy_max, tab_kinds[ENT_MEDUSE].seq[look]}};
 }
-constexpr sEntData whale(double x_speed, int seq)
+// A whale: set 0 swims right, set 1 left, each with its sequence.
+constexpr sEntData whale(int set)
 {
-    return {{FIX(x_speed), 0, seq}};
+    return {{speeds_of(ENT_BALEINE, set).vx, 0, tab_kinds[ENT_BALEINE].seq[set]}};
 }
-// Eels come in pairs: one from the left, its partner from the right 40 px higher.
+// Eels come in pairs: one from the left, its partner from the right 40 px
+// higher.  Each starts again from its side at its own height.
+constexpr int EEL_ENTER_LEFT_X = -48, EEL_ENTER_RIGHT_X = 320; // px
+constexpr sEntData eel(int side, int enter_x, int restart_y)
+{
+    const sSpeeds& v = speeds_of(ENT_ANGUILLE, side);
+    const int16_t* seq = tab_kinds[ENT_ANGUILLE].seq + 2 * side; // calm, attacking
+    return {{v.vx, v.ax, v.vy, v.ay, px_fix(enter_x), px_fix(restart_y), v.vx, v.vy, seq[0], seq[1], 0}};
+}
 constexpr sEntData eel_from_left(int restart_y)
 {
-    return {{FIX(1.0), 0x0B00, FIX(2.0), -0x0800, FIX(-48.0), px_fix(restart_y), FIX(1.0), FIX(2.0), SEQ_EEL_LEFT_CALM,
-             SEQ_EEL_LEFT_CALM + 1, 0}};
+    return eel(0, EEL_ENTER_LEFT_X, restart_y);
 }
 constexpr sEntData eel_from_right(int restart_y)
 {
-    return {{FIX(-1.0), -0x0E00, FIX(2.0), -0x0800, FIX(320.0), px_fix(restart_y), FIX(-1.0), FIX(2.0),
-             SEQ_EEL_RIGHT_CALM, SEQ_EEL_RIGHT_CALM + 1, 0}};
+    return eel(1, EEL_ENTER_RIGHT_X, restart_y);
 }
 // Plain integers: steps each way, next action (0 never, 1 right, 2 left), idle frames.
 constexpr sEntData crab(int steps, int next_action, int idle_frames)
 {
-    return {{SEQ_CRAB_IDLE, 0, 0, 0, 0, steps, next_action, idle_frames}};
+    return {{tab_kinds[ENT_CRABE].seq[0], 0, 0, 0, 0, steps, next_action, idle_frames}};
 }
-constexpr sEntData squid(double y_limit)
+// A squid at rest at its lowest point, about to wait a frame there.
+constexpr sEntData squid(int set)
 {
-    return {{0, FIX(-0.25), FIX(y_limit), SEQ_SQUID, 1, 1}};
+    const sSpeeds& v = speeds_of(ENT_POULPE, set);
+    return {{v.vy, v.ay, v.vy_max, tab_kinds[ENT_POULPE].seq[0], 1, 1}};
 }
 
 } // namespace
 
 // Initial working data of every slot; a row is one slot.
 // clang-format off
-const sEntData ent_datas_org[NB_ENT_DATAS] = {
-    swimmer(0.25, 0.125, 5.0),   // 0 swordfish
-    swimmer(0.25, 0.25, 6.0),    // 1 swordfish
-    swimmer(0.125, 0.125, 3.0),  // 2 shark
-    jellyfish(-2.0, 7),          // 3
-    jellyfish(-2.0, 8),          // 4
-    jellyfish(-2.0, 7),          // 5
-    jellyfish(-3.0, 9),          // 6
-    jellyfish(-2.0, 8),          // 7
-    jellyfish(-2.0, 8),          // 8
-    jellyfish(-2.0, 9),          // 9
-    whale(0.5, SEQ_WHALE_RIGHT),     // 10
-    whale(-0.5, SEQ_WHALE_RIGHT + 1), // 11
+const sEntData ent_datas_org[] = {
+    swimmer(ENT_ESPADON, 0),     // 0 swordfish
+    swimmer(ENT_ESPADON, 1),     // 1 swordfish
+    swimmer(ENT_REQUIN, 0),      // 2 shark
+    jellyfish(0, 0),             // 3
+    jellyfish(0, 1),             // 4
+    jellyfish(0, 0),             // 5
+    jellyfish(1, 2),             // 6
+    jellyfish(0, 1),             // 7
+    jellyfish(0, 1),             // 8
+    jellyfish(0, 2),             // 9
+    whale(0),                    // 10 swimming right
+    whale(1),                    // 11 swimming left
     eel_from_left(1580), eel_from_right(1540), // 12, 13
     eel_from_left(940), eel_from_right(900),   // 14, 15
     eel_from_left(1480), eel_from_right(1440), // 16, 17
     eel_from_left(480), eel_from_right(440),   // 18, 19
     eel_from_left(1740), eel_from_right(1700), // 20, 21
     eel_from_left(280), eel_from_right(240),   // 22, 23
-    swimmer(0.125, 0.125, 4.0),  // 24 shark
+    swimmer(ENT_REQUIN, 1),      // 24 shark
     crab(4, 1, 32),              // 25
     crab(1, 0, 64),              // 26 never walks
     crab(3, 1, 64),              // 27
     crab(2, 1, 64),              // 28
     crab(1, 0, 64),              // 29 never walks
     crab(1, 0, 64),              // 30 never walks
-    squid(3.0),                  // 31
-    squid(3.0),                  // 32
-    squid(5.0),                  // 33
-    squid(4.0),                  // 34
+    squid(0),                    // 31
+    squid(0),                    // 32
+    squid(1),                    // 33
+    squid(2),                    // 34
 };
 // clang-format on
-static_assert(sizeof(ent_datas_org) / sizeof(ent_datas_org[0]) == NB_ENT_DATAS, "one row per working slot");
-
-// Sequence of a swimmer by its state: right, left, turning left, turning right.
-const int16_t tab_seq_espadon[4] = {SEQ_SWORD_RIGHT, SEQ_SWORD_RIGHT + 1, SEQ_SWORD_RIGHT + 2, SEQ_SWORD_RIGHT + 3};
-const int16_t tab_seq_requin[4] = {SEQ_SHARK_RIGHT, SEQ_SHARK_LEFT, SEQ_SHARK_TURN_L, SEQ_SHARK_TURN_L + 1};
+static_assert(std::size(ent_datas_org) == NB_ENT_DATAS, "one row per working slot");
 
 // Writes "sprites.seq: sequence N <what>" into why and gives false.
 static bool bad_sequence(int seq, const char* what, char* why, size_t why_size)
@@ -302,25 +316,22 @@ bool hero_box_meets(int16_t px, int16_t py, int16_t left, int16_t right, int16_t
     return left < int16_t(px + HERO_BOX) && px < right && top < int16_t(py + HERO_BOX) && py < bottom;
 }
 
-int32_t ent_bite(int32_t col_oxygene)
+int32_t ent_bite(uint16_t kind, int32_t col_oxygene)
 {
-    return col_oxygene / 2; // C division: toward zero
+    const int16_t share =
+        kind < NB_ENT_KINDS && tab_kinds[kind].bite_share != 0 ? tab_kinds[kind].bite_share : BITE_SHARE;
+    return col_oxygene / share; // C division: toward zero
 }
 
 bool ent_is_creature(uint16_t kind)
 {
-    switch (kind) {
-    case ENT_MEDUSE:
-    case ENT_BALEINE:
-    case ENT_ANGUILLE:
-    case ENT_POULPE:
-    case ENT_HUITRE:
-    case ENT_CRABE:
-    case ENT_REQUIN:
-    case ENT_ESPADON:
-    case ENT_PIEUVRE: return true;
-    default: return false;
-    }
+    return kind < NB_ENT_KINDS && (tab_kinds[kind].flags & KIND_CREATURE) != 0;
+}
+
+bool hero_in_reach(int16_t px, int16_t py, int16_t xi, int16_t yi, const sReach& r)
+{
+    return hero_box_meets(px, py, int16_t(xi + r.left), int16_t(xi + r.right), int16_t(yi + r.top),
+                          int16_t(yi + r.bottom));
 }
 
 void add_entity(int16_t x, int16_t y, uint16_t num_data, uint16_t kind, int32_t col_oxygene, uint16_t spr,
@@ -405,7 +416,7 @@ void test_col_vs_player(sEntity* e)
     if (hero_box_meets(px, py, ex, int16_t(ex + e->col_w), ey, int16_t(ey + e->col_h))) {
         jouer_son(collision_sound);
         flag_player_hit = 1;
-        dec_oxygene(ent_bite(e->col_oxygene));
+        dec_oxygene(ent_bite(e->kind, e->col_oxygene));
     }
 }
 
@@ -461,18 +472,25 @@ void dpl_nageur(sEntity* e, int32_t* w, int16_t* const* seqs, const int16_t* tab
     }
 }
 
-static void gere_nageur(sEntity* e, const int16_t* tab_seq, int16_t turned_l, int16_t turned_r)
+// dpl_nageur with the sequences and turns of a swimmer's kind.
+static void dpl_swimmer(sEntity* e, int32_t* w, int16_t* const* seqs, int kind)
+{
+    const sKind& k = tab_kinds[kind];
+    dpl_nageur(e, w, seqs, k.seq, k.turned[0], k.turned[1]);
+}
+
+static void gere_nageur(sEntity* e, int kind)
 {
     sEntData* d = slot_of(e);
     if (!d)
         return;
-    dpl_nageur(e, d->word, pt_seq, tab_seq, turned_l, turned_r);
+    dpl_swimmer(e, d->word, pt_seq, kind);
     draw_entity(e);
 }
 
 void gere_espadon(sEntity* e)
 {
-    gere_nageur(e, tab_seq_espadon, SPR_SWORD_TURNED_L, SPR_SWORD_TURNED_R);
+    gere_nageur(e, ENT_ESPADON);
 }
 
 // Frame slots 3..6 of the two shark sequences, calm and attacking.
@@ -505,9 +523,9 @@ void gere_requin(sEntity* e)
     // The hero within reach of where the shark was before this frame's move?
     const int16_t xi = fix_px(e->x), yi = fix_px(e->y);
     const int16_t px = fix_px(player_x), py = fix_px(player_y);
-    flag_requin_attaque = hero_box_meets(px, py, int16_t(xi - 16), int16_t(xi + 64), int16_t(yi - 8), int16_t(yi + 32));
+    flag_requin_attaque = hero_in_reach(px, py, xi, yi, tab_kinds[ENT_REQUIN].reach);
     init_seq_requins(); // sequences are shared: the last shark decides for all
-    gere_nageur(e, tab_seq_requin, SPR_SHARK_TURNED_L, SPR_SHARK_TURNED_R);
+    gere_nageur(e, ENT_REQUIN);
 }
 
 // ---- eel and whale ---------------------------------------------------------
@@ -553,7 +571,7 @@ void gere_anguille(sEntity* e)
     dpl_anguille(e, w);
     const int16_t xi = fix_px(e->x), yi = fix_px(e->y);
     const int16_t px = fix_px(player_x), py = fix_px(player_y);
-    const bool attack = hero_box_meets(px, py, xi, int16_t(xi + 48), int16_t(yi - 22), int16_t(yi + 26));
+    const bool attack = hero_in_reach(px, py, xi, yi, tab_kinds[ENT_ANGUILLE].reach);
     const int32_t seq = attack ? w[EEL_SEQ_ATTACK] : w[EEL_SEQ_CALM];
     if (w[EEL_SEQ] != seq) {
         w[EEL_SEQ] = seq;
@@ -661,8 +679,13 @@ static void end_crab_step(sEntity* e, int32_t* w)
     }
 }
 
+// The crab's sequences in its kind's row: idle, a step right, a step left.
+enum { CRAB_SEQ_IDLE, CRAB_SEQ_RIGHT, CRAB_SEQ_LEFT };
+
 void dpl_crabe(sEntity* e, int32_t* w, int16_t* const* seqs)
 {
+    const sKind& k = tab_kinds[ENT_CRABE];
+    const fixed_t step = k.speeds[0].vx, half_way = k.speeds[0].ax; // a step left: step - half_way, then half_way
     if (w[CRAB_ACTION] == CRAB_STILL) {
         w[CRAB_IDLE]++;
         if (w[CRAB_IDLE] > w[CRAB_IDLE_MAX] && e->spr == SPR_CRAB_REST) {
@@ -670,32 +693,32 @@ void dpl_crabe(sEntity* e, int32_t* w, int16_t* const* seqs)
             if (w[CRAB_NEXT] == CRAB_GO_LEFT) {
                 w[CRAB_ACTION] = CRAB_GO_LEFT;
                 w[CRAB_SHIFTED] = 0;
-                e->x -= px_fix(3); // 3 px now, 1 more half-way
-                w[CRAB_SEQ] = SEQ_CRAB_STEP_L;
-                reset_seq_in(seqs, SEQ_CRAB_STEP_L);
+                e->x -= step - half_way; // 3 px now, 1 more half-way
+                w[CRAB_SEQ] = k.seq[CRAB_SEQ_LEFT];
+                reset_seq_in(seqs, k.seq[CRAB_SEQ_LEFT]);
             } else if (w[CRAB_NEXT] != 0) {
                 w[CRAB_ACTION] = w[CRAB_NEXT];
-                w[CRAB_SEQ] = SEQ_CRAB_STEP_R;
-                reset_seq_in(seqs, SEQ_CRAB_STEP_R);
+                w[CRAB_SEQ] = k.seq[CRAB_SEQ_RIGHT];
+                reset_seq_in(seqs, k.seq[CRAB_SEQ_RIGHT]);
             }
-        } else if (w[CRAB_SEQ] != SEQ_CRAB_IDLE) {
+        } else if (w[CRAB_SEQ] != k.seq[CRAB_SEQ_IDLE]) {
             // A step has just ended: the shared idle sequence steps on this
             // very frame from wherever the other crabs have left it.
-            w[CRAB_SEQ] = SEQ_CRAB_IDLE;
-            if (int16_t* idle = seq_in(seqs, SEQ_CRAB_IDLE))
+            w[CRAB_SEQ] = k.seq[CRAB_SEQ_IDLE];
+            if (int16_t* idle = seq_in(seqs, k.seq[CRAB_SEQ_IDLE]))
                 idle[SEQ_COUNTDOWN] = 0;
         }
     }
     gere_seq_in(seqs, w[CRAB_SEQ], &e->spr);
     if (w[CRAB_ACTION] == CRAB_GO_RIGHT) {
         if (e->spr == SPR_STEP_END) {
-            e->x += px_fix(4);
+            e->x += step;
             end_crab_step(e, w);
         }
     } else if (w[CRAB_ACTION] == CRAB_GO_LEFT) {
         if (e->spr == SPR_CRAB_MID_LEFT && w[CRAB_SHIFTED] == 0) {
             w[CRAB_SHIFTED] = 1;
-            e->x -= px_fix(1);
+            e->x -= half_way;
         }
         if (e->spr == SPR_STEP_END)
             end_crab_step(e, w);
@@ -722,8 +745,8 @@ void dpl_ent(sEntity* e, sEntData* datas, int16_t* const* seqs)
     case ENT_ANGUILLE: dpl_anguille(e, w); break;
     case ENT_POULPE: dpl_poulpe(e, w, seqs); break;
     case ENT_CRABE: dpl_crabe(e, w, seqs); break;
-    case ENT_REQUIN: dpl_nageur(e, w, seqs, tab_seq_requin, SPR_SHARK_TURNED_L, SPR_SHARK_TURNED_R); break;
-    case ENT_ESPADON: dpl_nageur(e, w, seqs, tab_seq_espadon, SPR_SWORD_TURNED_L, SPR_SWORD_TURNED_R); break;
+    case ENT_REQUIN:
+    case ENT_ESPADON: dpl_swimmer(e, w, seqs, e->kind); break;
     default: break; // the oyster, the octopus and the items stay put
     }
 }
@@ -742,20 +765,11 @@ void gere_pieuvre(sEntity* e)
 
 // ---- collectibles ------------------------------------------------------------
 
-static constexpr sItemBox BOX_BOTTLE = {4, 10, 19};
-static constexpr sItemBox BOX_LIFE_GEM = {4, 11, 16};
-static constexpr sItemBox BOX_PEARL = {7, 3, 4};
 static constexpr int PEARL_LIFE_FROM = 8; // the eighth pearl of an attempt and later give a life
 
 const sItemBox* item_box(uint16_t kind)
 {
-    switch (kind) {
-    case ENT_OXYGENE: return &BOX_BOTTLE;
-    case ENT_LIVE:
-    case ENT_GEM: return &BOX_LIFE_GEM;
-    case ENT_PERLE: return &BOX_PEARL;
-    default: return nullptr;
-    }
+    return kind < NB_ENT_KINDS && (tab_kinds[kind].flags & KIND_ITEM) != 0 ? &tab_kinds[kind].pickup : nullptr;
 }
 
 bool item_touches(int16_t px, int16_t py, int16_t xi, int16_t yi, const sItemBox& box)
@@ -763,19 +777,20 @@ bool item_touches(int16_t px, int16_t py, int16_t xi, int16_t yi, const sItemBox
     return hero_box_meets(px, py, int16_t(xi + box.dx0), int16_t(xi + box.dx1), yi, int16_t(yi + box.dy1));
 }
 
-static bool picked_up(const sEntity* e, const sItemBox& b)
+// Whether the hero touches the pick-up box of e's kind.
+static bool picked_up(const sEntity* e)
 {
-    return item_touches(fix_px(player_x), fix_px(player_y), fix_px(e->x), fix_px(e->y), b);
+    return item_touches(fix_px(player_x), fix_px(player_y), fix_px(e->x), fix_px(e->y), tab_kinds[e->kind].pickup);
 }
 
-// Takes the item when the hero touches its box: it goes, and its pop-up
-// starts.  True when it was taken this frame.
-static bool take_item(sEntity* e, const sItemBox& box, int16_t bonus)
+// Takes the item when the hero touches its box: it goes, and its kind's
+// pop-up starts.  True when it was taken this frame.
+static bool take_item(sEntity* e)
 {
-    if (!picked_up(e, box))
+    if (!picked_up(e))
         return false;
     e->active = 0;
-    add_spr_bonus(fix_px(e->x), fix_px(e->y), bonus, BONUS_TIMER);
+    add_spr_bonus(fix_px(e->x), fix_px(e->y), tab_kinds[e->kind].bonus, BONUS_TIMER);
     return true;
 }
 
@@ -789,29 +804,30 @@ static void anim_item(sEntity* e)
 
 void gere_item_oxygene(sEntity* e)
 {
-    if (take_item(e, BOX_BOTTLE, BONUS_100))
+    if (take_item(e))
         timer_inc_oxygene = int16_t(e->col_w); // replaces a refill still running
     anim_item(e);
 }
 
 void gere_item_live(sEntity* e)
 {
-    take_item(e, BOX_LIFE_GEM, BONUS_LIFE);
+    take_item(e);
     anim_item(e);
 }
 
 void gere_item_gem(sEntity* e)
 {
-    take_item(e, BOX_LIFE_GEM, BONUS_500);
+    take_item(e);
     anim_item(e);
 }
 
 void gere_item_perle(sEntity* e)
 {
-    if (picked_up(e, BOX_PEARL)) {
+    if (picked_up(e)) {
         e->active = 0;
         nb_pearls++;
-        add_spr_bonus(fix_px(e->x), fix_px(e->y), nb_pearls < PEARL_LIFE_FROM ? BONUS_1000 : BONUS_LIFE, BONUS_TIMER);
+        add_spr_bonus(fix_px(e->x), fix_px(e->y), nb_pearls < PEARL_LIFE_FROM ? tab_kinds[ENT_PERLE].bonus : BONUS_LIFE,
+                      BONUS_TIMER);
     }
     e->spr = tab_anim_perles[e->num_data % NB_ANIM_PERLES];
     draw_entity(e);

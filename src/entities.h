@@ -14,6 +14,7 @@
 #include "game.h"
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 constexpr int NB_SEQUENCES = 41;
 constexpr int SEQ_FILE_WORDS = 455;
@@ -72,6 +73,117 @@ constexpr int16_t SPR_CRAB_REST = 99;      // the crab's resting pose
 constexpr int16_t SPR_CRAB_MID_LEFT = 103; // half-way through a step left
 constexpr int16_t SPR_STEP_END = 0;        // ends a crab's step, never drawn
 
+// An item's pick-up box, against the hero's box (strict edges).
+struct sItemBox {
+    int16_t dx0, dx1; // the item spans xi + dx0 .. xi + dx1 (exclusive)
+    int16_t dy1;      // and yi .. yi + dy1 (exclusive)
+};
+
+// Where the hero wakes a creature (the eel's attack, the shark's jaws):
+// px from its whole x and y, strict edges against his box.
+struct sReach {
+    int16_t left, right, top, bottom;
+};
+
+// One set of a kind's speeds, 16.16 px a frame: where it starts, what each
+// frame adds, the limit, for x and for y.  A crab steps instead: vx is its
+// step (a step right at the step's end; a step left vx - ax at its start
+// and ax half-way).
+struct sSpeeds {
+    fixed_t vx, ax, vx_max;
+    fixed_t vy, ay, vy_max;
+};
+constexpr int NB_KIND_SPEEDS = 3; // sets a kind's working slots choose from
+
+// What a kind of creature or item is (flags).
+enum {
+    KIND_CREATURE = 1, // it moves or bites: not an item
+    KIND_ITEM = 2,     // the hero picks it up
+    KIND_SWIMS = 4,    // its whole path must keep out of rock
+    KIND_WRAPS = 8,    // it crosses the side walls (the data compiler lets it)
+    KIND_SITS = 16,    // it stands on a floor wherever it goes
+};
+// A frame of contact with a creature changes the oxygen by col_oxygene / BITE_SHARE.
+constexpr int16_t BITE_SHARE = 2;
+
+// One kind of creature or item, the row of tab_kinds for its ENT_* number:
+// its name, flags, the sprite it is placed with (from the left, or any;
+// from the right), its sequences (a swimmer's by state: right, left,
+// turning left, turning right), the sprites that end a swimmer's turns
+// (left, right), its contact box (a creature's, from its x and y), the
+// oxygen every one of the kind gives on contact (0: each place says), its
+// bite's share, its reach, an item's pick-up box and pop-up, its speeds.
+struct sKind {
+    const char* name;
+    uint16_t flags;
+    int16_t spr[2];
+    int16_t seq[4];
+    int16_t turned[2];
+    uint16_t col_w, col_h;
+    int16_t col_dx, col_dy;
+    int32_t oxygen; // 16.16 units
+    int16_t bite_share;
+    sReach reach;
+    sItemBox pickup;
+    int16_t bonus; // BONUS_*
+    sSpeeds speeds[NB_KIND_SPEEDS];
+};
+
+// Score pop-up kinds (index of tab_val_bonus).
+constexpr int16_t BONUS_100 = 1;
+constexpr int16_t BONUS_500 = 2;
+constexpr int16_t BONUS_1000 = 3;
+constexpr int16_t BONUS_LIFE = 4;
+
+// A row per kind, by ENT_* number.
+// clang-format off
+inline constexpr sKind tab_kinds[] = {
+    //  name          flags                                  spr       seq                  turned
+    //  box w, h, dx, dy  oxygen   bite        reach           pick-up      bonus
+    //  speeds {vx, ax, vx_max, vy, ay, vy_max}, ...
+    {"JELLYFISH", KIND_CREATURE | KIND_SWIMS,              {58, 58}, {SEQ_JELLY_FIRST, SEQ_JELLY_FIRST + 1, SEQ_JELLY_FIRST + 2, -1},       {0, 0},
+     18, 18, 3, 3,       0,       BITE_SHARE, {0, 0, 0, 0},   {0, 0, 0},   0,
+     {{0, 0, 0, FIX(-2.0), FIX(0.125), FIX(2.0)}, {0, 0, 0, FIX(-3.0), FIX(0.125), FIX(3.0)}}},
+    {"WHALE",     KIND_CREATURE | KIND_SWIMS | KIND_WRAPS, {94, 94}, {SEQ_WHALE_RIGHT, SEQ_WHALE_RIGHT + 1, -1, -1},    {0, 0},
+     32, 32, 0, 0,       0,       BITE_SHARE, {0, 0, 0, 0},   {0, 0, 0},   0,
+     {{FIX(0.5), 0, 0, 0, 0, 0}, {FIX(-0.5), 0, 0, 0, 0, 0}}},
+    {"EEL",       KIND_CREATURE | KIND_SWIMS | KIND_WRAPS, {61, 69}, {SEQ_EEL_LEFT_CALM, SEQ_EEL_LEFT_CALM + 1, SEQ_EEL_RIGHT_CALM, SEQ_EEL_RIGHT_CALM + 1},    {0, 0},
+     44, 26, 0, -8,      0,       BITE_SHARE, {0, 48, -22, 26}, {0, 0, 0}, 0,
+     {{FIX(1.0), 0x0B00, 0, FIX(2.0), -0x0800, 0}, {FIX(-1.0), -0x0E00, 0, FIX(2.0), -0x0800, 0}}},
+    {"SQUID",     KIND_CREATURE | KIND_SWIMS,              {0, 0},   {SEQ_SQUID, -1, -1, -1},    {0, 0},
+     16, 28, 17, 0,      0,       BITE_SHARE, {0, 0, 0, 0},   {0, 0, 0},   0,
+     {{0, 0, 0, 0, FIX(-0.25), FIX(3.0)}, {0, 0, 0, 0, FIX(-0.25), FIX(5.0)}, {0, 0, 0, 0, FIX(-0.25), FIX(4.0)}}},
+    {"OYSTER",    KIND_CREATURE | KIND_SITS,               {0, 0},   {39, -1, -1, -1},    {0, 0},
+     14, 12, 0, 4,       -0x8000, BITE_SHARE, {0, 0, 0, 0},   {0, 0, 0},   0,
+     {}},
+    {"CRAB",      KIND_CREATURE | KIND_SITS,               {0, 0},   {SEQ_CRAB_IDLE, SEQ_CRAB_STEP_R, SEQ_CRAB_STEP_L, -1},    {0, 0},
+     24, 16, 0, 0,       0,       BITE_SHARE, {0, 0, 0, 0},   {0, 0, 0},   0,
+     {{FIX(4.0), FIX(1.0), 0, 0, 0, 0}}},
+    {"SHARK",     KIND_CREATURE | KIND_SWIMS,              {77, 77}, {SEQ_SHARK_RIGHT, SEQ_SHARK_LEFT, SEQ_SHARK_TURN_L, SEQ_SHARK_TURN_L + 1}, {SPR_SHARK_TURNED_L, SPR_SHARK_TURNED_R},
+     46, 22, 0, 2,       0,       BITE_SHARE, {-16, 64, -8, 32}, {0, 0, 0}, 0,
+     {{0, FIX(0.125), FIX(3.0), FIX(-2.0), FIX(0.125), FIX(2.0)}, {0, FIX(0.125), FIX(4.0), FIX(-2.0), FIX(0.125), FIX(2.0)}}},
+    {"PEARL",     KIND_ITEM,                               {0, 0},   {SEQ_PEARL, -1, -1, -1},    {0, 0},
+     0, 0, 0, 0,         0,       0,          {0, 0, 0, 0},   {7, 3, 4},   BONUS_1000,
+     {}},
+    {"GEM",       KIND_ITEM,                               {0, 0},   {28, 29, 30, -1},    {0, 0},
+     0, 0, 0, 0,         0,       0,          {0, 0, 0, 0},   {4, 11, 16}, BONUS_500,
+     {}},
+    {"LIFE",      KIND_ITEM,                               {0, 0},   {32, -1, -1, -1},    {0, 0},
+     0, 0, 0, 0,         0,       0,          {0, 0, 0, 0},   {4, 11, 16}, BONUS_LIFE,
+     {}},
+    {"OXYGEN",    KIND_ITEM,                               {0, 0},   {31, -1, -1, -1},    {0, 0},
+     0, 0, 0, 0,         0,       0,          {0, 0, 0, 0},   {4, 10, 19}, BONUS_100,
+     {}},
+    {"SWORDFISH", KIND_CREATURE | KIND_SWIMS,              {0, 0},   {SEQ_SWORD_RIGHT, SEQ_SWORD_RIGHT + 1, SEQ_SWORD_RIGHT + 2, SEQ_SWORD_RIGHT + 3}, {SPR_SWORD_TURNED_L, SPR_SWORD_TURNED_R},
+     40, 22, 12, 0,      0,       BITE_SHARE, {0, 0, 0, 0},   {0, 0, 0},   0,
+     {{0, FIX(0.25), FIX(5.0), FIX(-2.0), FIX(0.125), FIX(2.0)}, {0, FIX(0.25), FIX(6.0), FIX(-2.0), FIX(0.25), FIX(2.0)}}},
+    {"OCTOPUS",   KIND_CREATURE | KIND_SITS,               {0, 0},   {38, -1, -1, -1},    {0, 0},
+     35, 32, 10, 7,      0xE000,  BITE_SHARE, {0, 0, 0, 0},   {0, 0, 0},   0,
+     {}},
+};
+// clang-format on
+static_assert(std::size(tab_kinds) == NB_ENT_KINDS, "one row per kind");
+
 // One creature or item.
 struct sEntity {
     fixed_t x;           // 16.16 px, left edge of the sprite
@@ -103,6 +215,18 @@ struct sEntPlace {
     int16_t col_dx, col_dy;
 };
 
+// A list entry for a creature or item of `kind` at (x, y) with data
+// number `num_data`: the sprite and contact box of its kind's row (an eel
+// in an odd slot comes from the right), the oxygen on contact its kind's,
+// or `oxygen` where the kind leaves that to each place.
+constexpr sEntPlace ent_place(uint16_t kind, int16_t x, int16_t y, uint16_t num_data, int32_t oxygen = 0)
+{
+    const sKind& k = tab_kinds[kind];
+    const int side = kind == ENT_ANGUILLE && num_data % 2 ? 1 : 0;
+    return {x,       y,       num_data, kind,    k.oxygen != 0 ? k.oxygen : oxygen, uint16_t(k.spr[side]),
+            k.col_w, k.col_h, k.col_dx, k.col_dy};
+}
+
 // Whether an entity can run without reading outside the working data,
 // the sequences or the pearl history: its data number is one of the
 // working slots its kind's rows use (ent_datas_org), a pearl's glitter
@@ -129,25 +253,18 @@ constexpr bool ent_data_fits(uint16_t kind, uint16_t num_data)
 }
 
 extern sEntity tab_ents[NB_ENTS];
-extern uint16_t nb_ents;                           // entries filled
-extern sEntData ent_datas[NB_ENT_DATAS];           // live working data
-extern const sEntData ent_datas_org[NB_ENT_DATAS]; // as each attempt starts
-extern int16_t tab_anim_perles[NB_ANIM_PERLES];    // pearl sprite now, 1..7 frames ago
-extern const int16_t tab_seq_espadon[4];           // swordfish sequence by state
-extern const int16_t tab_seq_requin[4];            // shark sequence by state
-extern uint8_t flag_requin_attaque;                // 1: the hero is in the last shark's reach
-constexpr int NB_BONUS_KINDS = 5;                  // pop-up kinds, 0 unused
+extern uint16_t nb_ents;                        // entries filled
+extern sEntData ent_datas[NB_ENT_DATAS];        // live working data
+extern const sEntData ent_datas_org[];          // NB_ENT_DATAS slots as each attempt starts
+extern int16_t tab_anim_perles[NB_ANIM_PERLES]; // pearl sprite now, 1..7 frames ago
+extern uint8_t flag_requin_attaque;             // 1: the hero is in the last shark's reach
+constexpr int NB_BONUS_KINDS = 5;               // pop-up kinds, 0 unused
 
 // Sequence numbers the hero plays.
 constexpr int SEQ_PLAYER_LEFT = 0;
 constexpr int SEQ_PLAYER_RIGHT = 1;
 constexpr int SEQ_PLAYER_STAND = 2;
 
-// Score pop-up kinds (index of tab_val_bonus).
-constexpr int16_t BONUS_100 = 1;
-constexpr int16_t BONUS_500 = 2;
-constexpr int16_t BONUS_1000 = 3;
-constexpr int16_t BONUS_LIFE = 4;
 constexpr int16_t BONUS_TIMER = 28; // frames x 2: every source starts at 28
 
 struct sSprBonus {
@@ -190,12 +307,6 @@ void reset_seq(int16_t* seq);
 // after the last) and puts it in *sprite; nothing for null.  All who play a sequence share its counters.
 void gere_seq(int16_t* seq, int16_t* sprite);
 
-// An item's pick-up box, against the hero's box (strict edges).
-struct sItemBox {
-    int16_t dx0, dx1; // the item spans xi + dx0 .. xi + dx1 (exclusive)
-    int16_t dy1;      // and yi .. yi + dy1 (exclusive)
-};
-
 // The rules of the creatures and items as kernels over their arguments;
 // they read and write nothing else, so tools can play them on copies.
 // `seqs` holds the start of each of the NB_SEQUENCES sequences (pt_seq,
@@ -208,8 +319,10 @@ bool hero_box_meets(int16_t px, int16_t py, int16_t left, int16_t right, int16_t
 const sItemBox* item_box(uint16_t kind);
 // Whether the hero at (px, py) touches the item at whole (xi, yi).
 bool item_touches(int16_t px, int16_t py, int16_t xi, int16_t yi, const sItemBox& box);
-// 16.16 oxygen units a frame of contact with a creature changes the supply by.
-int32_t ent_bite(int32_t col_oxygene);
+// 16.16 oxygen units a frame of contact with a creature of `kind` changes the supply by.
+int32_t ent_bite(uint16_t kind, int32_t col_oxygene);
+// Whether the hero at (px, py) is within reach `r` of a creature at whole (xi, yi).
+bool hero_in_reach(int16_t px, int16_t py, int16_t xi, int16_t yi, const sReach& r);
 // Whether a kind is a creature (it moves or bites), not an item.
 bool ent_is_creature(uint16_t kind);
 // Steps sequence n of `seqs` into *sprite, or restarts it; nothing for a

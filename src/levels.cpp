@@ -6,8 +6,9 @@
 #include <iterator>
 
 // ---- the level lists -------------------------------------------------------
-// Each kind always takes the same sprite and contact box; only the place,
-// the data number and a creature's oxygen value change from row to row.
+// Each kind always takes the sprite and contact box of its row of
+// tab_kinds (entities.h); only the place, the data number and a
+// creature's oxygen value change from entry to entry.
 
 namespace {
 
@@ -18,55 +19,62 @@ constexpr int32_t OXY(int32_t raw)
 
 constexpr sEntPlace jelly(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
 {
-    return {x, y, slot, ENT_MEDUSE, oxy, 58, 18, 18, 3, 3};
+    return ent_place(ENT_MEDUSE, x, y, slot, oxy);
 }
 constexpr sEntPlace whale_at(int16_t x, int16_t y, uint16_t slot)
 {
-    return {x, y, slot, ENT_BALEINE, 0, 94, 32, 32, 0, 0};
+    return ent_place(ENT_BALEINE, x, y, slot);
 }
 constexpr sEntPlace eel(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
 {
-    return {x, y, slot, ENT_ANGUILLE, oxy, uint16_t(slot % 2 ? 69 : 61), 44, 26, 0, -8};
+    return ent_place(ENT_ANGUILLE, x, y, slot, oxy);
 }
-constexpr sEntPlace squid_at(int16_t x, int16_t y, uint16_t slot, int32_t oxy, int16_t col_dy = 0)
+// The one squid whose box lies 3 px lower gives its own col_dy.
+constexpr sEntPlace squid_at(int16_t x, int16_t y, uint16_t slot, int32_t oxy,
+                             int16_t col_dy = tab_kinds[ENT_POULPE].col_dy)
 {
-    return {x, y, slot, ENT_POULPE, oxy, 0, 16, 28, 17, col_dy};
+    sEntPlace p = ent_place(ENT_POULPE, x, y, slot, oxy);
+    p.col_dy = col_dy;
+    return p;
 }
 constexpr sEntPlace oyster(int16_t x, int16_t y)
 {
-    return {x, y, 39, ENT_HUITRE, -0x8000, 0, 14, 12, 0, 4};
+    return ent_place(ENT_HUITRE, x, y, uint16_t(tab_kinds[ENT_HUITRE].seq[0]));
 }
 constexpr sEntPlace crab_at(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
 {
-    return {x, y, slot, ENT_CRABE, oxy, 0, 24, 16, 0, 0};
+    return ent_place(ENT_CRABE, x, y, slot, oxy);
 }
 constexpr sEntPlace shark(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
 {
-    return {x, y, slot, ENT_REQUIN, oxy, 77, 46, 22, 0, 2};
+    return ent_place(ENT_REQUIN, x, y, slot, oxy);
 }
 constexpr sEntPlace swordfish(int16_t x, int16_t y, uint16_t slot, int32_t oxy)
 {
-    return {x, y, slot, ENT_ESPADON, oxy, 0, 40, 22, 12, 0};
+    return ent_place(ENT_ESPADON, x, y, slot, oxy);
 }
 constexpr sEntPlace octopus(int16_t x, int16_t y)
 {
-    return {x, y, 38, ENT_PIEUVRE, 0xE000, 0, 35, 32, 10, 7};
+    return ent_place(ENT_PIEUVRE, x, y, uint16_t(tab_kinds[ENT_PIEUVRE].seq[0]));
 }
 constexpr sEntPlace pearl(int16_t x, int16_t y, uint16_t phase)
 {
-    return {x, y, phase, ENT_PERLE, 0, 0, 0, 0, 0, 0};
+    return ent_place(ENT_PERLE, x, y, phase);
 }
 constexpr sEntPlace gem(int16_t x, int16_t y, uint16_t seq)
 {
-    return {x, y, seq, ENT_GEM, 0, 0, 0, 0, 0, 0};
+    return ent_place(ENT_GEM, x, y, seq);
 }
 constexpr sEntPlace extra_life(int16_t x, int16_t y)
 {
-    return {x, y, 32, ENT_LIVE, 0, 0, 0, 0, 0, 0};
+    return ent_place(ENT_LIVE, x, y, uint16_t(tab_kinds[ENT_LIVE].seq[0]));
 }
+// A bottle keeps its refill, in units, in its col_w.
 constexpr sEntPlace bottle(int16_t x, int16_t y, uint16_t refill)
 {
-    return {x, y, 31, ENT_OXYGENE, 0, 0, refill, 0, 0, 0};
+    sEntPlace p = ent_place(ENT_OXYGENE, x, y, uint16_t(tab_kinds[ENT_OXYGENE].seq[0]));
+    p.col_w = refill;
+    return p;
 }
 
 // Creatures first, mostly climbing from the sea bed, then the items.

@@ -101,39 +101,49 @@ sEntity& place(int x, int y, uint16_t num_data, uint16_t kind, int32_t oxy = 0, 
     return tab_ents[nb_ents - 1];
 }
 
-// Each kind with the sprite and contact box that every level gives it.
+// A creature or item placed as the level lists place its kind (ent_place:
+// the sprite and contact box of its row), with this oxygen on contact.
+sEntity& place_kind(uint16_t kind, int x, int y, uint16_t num_data, int32_t oxy)
+{
+    const sEntPlace p = ent_place(kind, int16_t(x), int16_t(y), num_data, oxy);
+    return place(p.x, p.y, p.num_data, p.kind, p.col_oxygene, p.spr, p.col_w, p.col_h, p.col_dx, p.col_dy);
+}
 sEntity& place_shark(int x, int y, uint16_t slot)
 {
-    return place(x, y, slot, ENT_REQUIN, -0xB000, 77, 46, 22, 0, 2);
+    return place_kind(ENT_REQUIN, x, y, slot, -0xB000);
 }
 sEntity& place_sword(int x, int y, uint16_t slot)
 {
-    return place(x, y, slot, ENT_ESPADON, -0xC000, 0, 40, 22, 12, 0);
+    return place_kind(ENT_ESPADON, x, y, slot, -0xC000);
 }
 sEntity& place_eel(int x, int y, uint16_t slot)
 {
-    return place(x, y, slot, ENT_ANGUILLE, -0xC000, slot % 2 ? 69 : 61, 44, 26, 0, -8);
+    return place_kind(ENT_ANGUILLE, x, y, slot, -0xC000);
 }
 sEntity& place_whale(int x, int y, uint16_t slot)
 {
-    return place(x, y, slot, ENT_BALEINE, 0, 94, 32, 32, 0, 0);
+    return place_kind(ENT_BALEINE, x, y, slot, 0);
 }
 sEntity& place_crab(int x, int y, uint16_t slot)
 {
-    return place(x, y, slot, ENT_CRABE, -0xB000, 0, 24, 16, 0, 0);
+    return place_kind(ENT_CRABE, x, y, slot, -0xB000);
 }
 sEntity& place_squid(int x, int y, uint16_t slot)
 {
-    return place(x, y, slot, ENT_POULPE, -0xC000, 0, 16, 28, 17, 0);
+    return place_kind(ENT_POULPE, x, y, slot, -0xC000);
 }
 sEntity& place_jelly(int x, int y, uint16_t slot)
 {
-    return place(x, y, slot, ENT_MEDUSE, -0xB000, 58, 18, 18, 3, 3);
+    return place_kind(ENT_MEDUSE, x, y, slot, -0xB000);
 }
+// An item with its kind's first sequence (a pearl: glitter phase 0); a
+// bottle with this refill.
 sEntity& place_item(int x, int y, uint16_t kind, uint16_t refill = 40)
 {
-    const uint16_t data = kind == ENT_PERLE ? 0 : kind == ENT_GEM ? 28 : kind == ENT_LIVE ? 32 : 31;
-    return place(x, y, data, kind, 0, 0, kind == ENT_OXYGENE ? refill : 0);
+    sEntity& e = place_kind(kind, x, y, kind == ENT_PERLE ? 0 : uint16_t(tab_kinds[kind].seq[0]), 0);
+    if (kind == ENT_OXYGENE)
+        e.col_w = refill;
+    return e;
 }
 
 TEST(Entities, ProcessingWindowFrom64AboveTo288BelowTheView)
@@ -212,36 +222,37 @@ TEST(Swimmers, CrossingsOfFixedLengthAndTurnsOnTheirEndSprites)
 {
     struct Case {
         uint16_t kind, slot;
-        int length, frames;
         std::set<int> left, right, to_right, to_left; // sprites shown in each state
         int16_t end_r, end_l;
     };
     // clang-format off
     const Case cases[] = {
-        {ENT_ESPADON, 0, 105, 41, {191}, {190}, {195, 193, 192}, {193, 195, 194}, SPR_SWORD_TURNED_R, SPR_SWORD_TURNED_L},
-        {ENT_ESPADON, 1, 150, 49, {191}, {190}, {195, 193, 192}, {193, 195, 194}, SPR_SWORD_TURNED_R, SPR_SWORD_TURNED_L},
-        {ENT_REQUIN, 2, 75, 49, {82, 84, 83}, {76, 77, 79, 78}, {91, 90, 87}, {90, 91, 89}, SPR_SHARK_TURNED_R,
+        {ENT_ESPADON, 0, {191}, {190}, {195, 193, 192}, {193, 195, 194}, SPR_SWORD_TURNED_R, SPR_SWORD_TURNED_L},
+        {ENT_ESPADON, 1, {191}, {190}, {195, 193, 192}, {193, 195, 194}, SPR_SWORD_TURNED_R, SPR_SWORD_TURNED_L},
+        {ENT_REQUIN, 2, {82, 84, 83}, {76, 77, 79, 78}, {91, 90, 87}, {90, 91, 89}, SPR_SHARK_TURNED_R,
          SPR_SHARK_TURNED_L},
-        {ENT_REQUIN, 24, 132, 65, {82, 84, 83}, {76, 77, 79, 78}, {91, 90, 87}, {90, 91, 89}, SPR_SHARK_TURNED_R,
+        {ENT_REQUIN, 24, {82, 84, 83}, {76, 77, 79, 78}, {91, 90, 87}, {90, 91, 89}, SPR_SHARK_TURNED_R,
          SPR_SHARK_TURNED_L},
     };
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot);
+        const SwimCrossing crossing = swim_crossing(c.slot); // by its slot's speeds
+        ASSERT_GT(crossing.frames, 0) << "its speed comes back to exactly 0";
         ents_world(10, 1400); // far from the shark's reach
         sEntity& e = c.kind == ENT_REQUIN ? place_shark(200, 1000, c.slot) : place_sword(200, 1000, c.slot);
         const int32_t* w = ent_datas[c.slot].word;
         const fixed_t x0 = e.x;
         std::set<int> seen;
-        for (int f = 1; f < c.frames; f++) {
+        for (int f = 1; f < crossing.frames; f++) {
             gere_ents();
             ASSERT_EQ(w[7], 1) << "still swimming left in frame " << f;
             seen.insert(e.spr);
         }
         gere_ents();
-        EXPECT_EQ(w[7], 3) << "turning in frame " << c.frames;
+        EXPECT_EQ(w[7], 3) << "turning in frame " << crossing.frames;
         EXPECT_EQ(w[0], 0);
-        EXPECT_EQ(e.x, x0 - px_fix(c.length));
+        EXPECT_EQ(e.x, x0 - crossing.length);
         EXPECT_EQ(seen, c.left);
 
         // The turn: x stands, the bobbing goes on, until the end sprite.
@@ -265,18 +276,18 @@ TEST(Swimmers, CrossingsOfFixedLengthAndTurnsOnTheirEndSprites)
         // The crossing back is as long, and ends in the other turn.
         seen.clear();
         int f = 0;
-        while (w[7] == 0 && f < 200) {
+        while (w[7] == 0 && f < 2 * crossing.frames) {
             gere_ents();
             if (w[7] == 0)
                 seen.insert(e.spr);
             f++;
         }
-        EXPECT_EQ(f, c.frames);
+        EXPECT_EQ(f, crossing.frames);
         EXPECT_EQ(w[7], 2);
         EXPECT_EQ(e.x, x0);
         EXPECT_EQ(seen, c.right);
         turn = {e.spr};
-        while (w[7] == 2 && f < 300) {
+        while (w[7] == 2 && f < 3 * crossing.frames) {
             gere_ents();
             turn.insert(e.spr);
             f++;
@@ -306,9 +317,13 @@ TEST(Shark, ReachHasStrictEdgesAndRewritesBothSwimmingSequences)
         int dx, dy; // the hero's place from the shark's
         bool attack;
     };
+    // Just in and just out of its reach on each side, the hero's box
+    // (HERO_BOX square) against the reach's strict edges.
+    const sReach& r = tab_kinds[ENT_REQUIN].reach;
+    ASSERT_LT(r.left, 0) << "the hero where the shark is lies within reach";
     const Case cases[] = {
-        {-38, 0, false}, {-37, 0, true}, {63, 0, true}, {64, 0, false},
-        {0, -30, false}, {0, -29, true}, {0, 31, true}, {0, 32, false},
+        {r.left - HERO_BOX, 0, false}, {r.left - HERO_BOX + 1, 0, true}, {r.right - 1, 0, true},  {r.right, 0, false},
+        {0, r.top - HERO_BOX, false},  {0, r.top - HERO_BOX + 1, true},  {0, r.bottom - 1, true}, {0, r.bottom, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "hero at shark + " << c.dx << "," << c.dy);
@@ -733,22 +748,17 @@ TEST(Items, PearlsOfPhaseFourGlitterFourFramesBehind)
 TEST(LevelLists, EachLevelPlacesItsKindsInOrder)
 {
     // The sprite and box every entry of a creature kind has.
+    // The sprite and box every entry of a kind has: its row of tab_kinds
+    // (an eel in an odd slot comes from the right; a bottle keeps its refill
+    // in col_w; one squid has its box 3 px lower).
     struct Args {
         int spr, w, h, dx, dy;
     };
     auto args_of = [](const sEntity& e) -> Args {
-        switch (e.kind) {
-        case ENT_MEDUSE: return {58, 18, 18, 3, 3};
-        case ENT_BALEINE: return {94, 32, 32, 0, 0};
-        case ENT_ANGUILLE: return {e.num_data % 2 ? 69 : 61, 44, 26, 0, -8};
-        case ENT_POULPE: return {0, 16, 28, 17, e.col_dy == 3 ? 3 : 0};
-        case ENT_HUITRE: return {0, 14, 12, 0, 4};
-        case ENT_CRABE: return {0, 24, 16, 0, 0};
-        case ENT_REQUIN: return {77, 46, 22, 0, 2};
-        case ENT_ESPADON: return {0, 40, 22, 12, 0};
-        case ENT_PIEUVRE: return {0, 35, 32, 10, 7};
-        default: return {0, e.kind == ENT_OXYGENE ? e.col_w : 0, 0, 0, 0};
-        }
+        const sKind& k = tab_kinds[e.kind];
+        const int side = e.kind == ENT_ANGUILLE && e.num_data % 2 ? 1 : 0;
+        return {k.spr[side], e.kind == ENT_OXYGENE ? e.col_w : k.col_w, k.col_h, k.col_dx,
+                e.kind == ENT_POULPE && e.col_dy == k.col_dy + 3 ? e.col_dy : k.col_dy};
     };
     int squids_lower = 0, pearls = 0;
     for (int level = 1; level <= NB_LEVELS; level++) {
@@ -780,7 +790,7 @@ TEST(LevelLists, EachLevelPlacesItsKindsInOrder)
             EXPECT_EQ(e.col_h, a.h) << "entry " << i;
             EXPECT_EQ(e.col_dx, a.dx) << "entry " << i;
             EXPECT_EQ(e.col_dy, a.dy) << "entry " << i;
-            squids_lower += e.kind == ENT_POULPE && e.col_dy == 3;
+            squids_lower += e.kind == ENT_POULPE && e.col_dy == tab_kinds[ENT_POULPE].col_dy + 3;
             // Creatures bite or refill; whales and items never touch him.
             const bool touches = !item && e.kind != ENT_BALEINE;
             EXPECT_EQ(e.col_oxygene != 0, touches) << "entry " << i;

@@ -1,6 +1,7 @@
 // test_support.cpp -- small fixtures shared by the module tests.
 #include "test_support.h"
 
+#include "entities.h"
 #include "gfx.h"
 
 #include <SDL.h>
@@ -141,4 +142,13 @@ void expect_problem_exit(const std::vector<BrokenData>& cases, std::string (*mak
         c.breakit(dir);
         EXPECT_EXIT(in_dir(dir, [] { death_load(); }), ::testing::ExitedWithCode(1), c.message);
     }
+}
+
+SwimCrossing swim_crossing(uint16_t slot)
+{
+    const int32_t acc = ent_datas_org[slot].word[1], limit = ent_datas_org[slot].word[4];
+    if (acc <= 0 || limit % acc != 0)
+        return {0, 0};
+    const int n = limit / acc;
+    return {2 * n + 1, n * limit + limit};
 }

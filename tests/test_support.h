@@ -7,6 +7,18 @@
 #include <vector>
 #include <cstdint>
 
+// A swordfish's or shark's crossing from rest, by the speeds of its
+// working slot: it gains its x acceleration a frame up to its limit,
+// holds the limit a frame, and loses it a frame down to 0.  With n =
+// limit / acceleration frames each way that is 2n + 1 frames and
+// n * limit + limit (16.16 px); n is 0 when the limit is no whole
+// multiple of the acceleration (its speed would never come back to 0).
+struct SwimCrossing {
+    int frames;
+    int32_t length; // 16.16 px
+};
+SwimCrossing swim_crossing(uint16_t slot);
+
 // Starts SDL's video on the dummy driver and makes the display, the
 // buffer and the panel (no pictures).  Safe to call more than once.
 void test_init_video();

@@ -394,30 +394,30 @@ void rock(CompiledLevel& lv, int x0, int y0, int x1, int y1)
             hmap_set(lv.hmap, x, y);
 }
 
-// List entries with the arguments every level gives the kind.
+// List entries as the levels place each kind (ent_place: its row's sprite and box).
 sEntPlace jelly(int x, int y, uint16_t slot)
 {
-    return {int16_t(x), int16_t(y), slot, ENT_MEDUSE, -0xB000, 58, 18, 18, 3, 3};
+    return ent_place(ENT_MEDUSE, int16_t(x), int16_t(y), slot, -0xB000);
 }
 sEntPlace shark(int x, int y)
 {
-    return {int16_t(x), int16_t(y), 2, ENT_REQUIN, -0xB000, 77, 46, 22, 0, 2};
+    return ent_place(ENT_REQUIN, int16_t(x), int16_t(y), 2, -0xB000);
 }
 sEntPlace eel(int x, int y, uint16_t slot)
 {
-    return {int16_t(x), int16_t(y), slot, ENT_ANGUILLE, -0xC000, uint16_t(slot % 2 ? 69 : 61), 44, 26, 0, -8};
+    return ent_place(ENT_ANGUILLE, int16_t(x), int16_t(y), slot, -0xC000);
 }
 sEntPlace whale(int x, int y, uint16_t slot)
 {
-    return {int16_t(x), int16_t(y), slot, ENT_BALEINE, 0, 94, 32, 32, 0, 0};
+    return ent_place(ENT_BALEINE, int16_t(x), int16_t(y), slot);
 }
 sEntPlace crab(int x, int y, uint16_t slot)
 {
-    return {int16_t(x), int16_t(y), slot, ENT_CRABE, -0xC000, 0, 24, 16, 0, 0};
+    return ent_place(ENT_CRABE, int16_t(x), int16_t(y), slot, -0xC000);
 }
 sEntPlace squid(int x, int y, uint16_t slot)
 {
-    return {int16_t(x), int16_t(y), slot, ENT_POULPE, -0xC000, 0, 16, 28, 17, 0};
+    return ent_place(ENT_POULPE, int16_t(x), int16_t(y), slot, -0xC000);
 }
 
 } // namespace
@@ -458,8 +458,10 @@ TEST(CreatureChecks, SwimmersMustKeepTheirWholePathOutOfRock)
     // The jellyfish of slot 3 placed at y 600 swings up to y 585 and down to
     // y 617; with its pulsing frames its art covers rows 588 to 642 and no
     // more.
-    // The shark of slot 2 from x 200 turns 75 px further left, at x 125.
+    // The shark of slot 2 from x 200 turns a crossing further left (its
+    // nose 3 px into its sprite there).
     // An eel from the left dives 63 px below its start and comes back up.
+    const int turn_x = 200 - swim_crossing(2).length / FIX_ONE;
     // clang-format off
     const Case cases[] = {
         {"a jellyfish under a roof it rises into", jelly(100, 600, 3), 96, 570, 130, 588,
@@ -468,8 +470,9 @@ TEST(CreatureChecks, SwimmersMustKeepTheirWholePathOutOfRock)
         {"a jellyfish over a floor it sinks onto", jelly(100, 600, 3), 96, 642, 130, 660,
          "JELLYFISH at (100,600) swims into rock"},
         {"the same jellyfish with room to sink", jelly(100, 600, 3), 96, 643, 130, 660, ""},
-        {"a shark that turns into a rock", shark(200, 600), 128, 590, 131, 630, "SHARK at (200,600) swims into rock"},
-        {"the same rock past its turn", shark(200, 600), 110, 590, 123, 630, ""},
+        {"a shark that turns into a rock", shark(200, 600), turn_x + 3, 590, turn_x + 6, 630,
+         "SHARK at (200,600) swims into rock"},
+        {"the same rock past its turn", shark(200, 600), turn_x - 15, 590, turn_x - 2, 630, ""},
         {"a rock in the dip of an eel's curve", eel(-48, 600, 12), 150, 658, 170, 670, "EEL at (-48,600) swims into rock"},
         {"an eel that comes in through the wall", eel(-48, 600, 12), 0, 590, 15, 680, ""},
         {"an eel from the right through its wall", eel(-320, 560, 13), LEVEL_W - 16, 550, LEVEL_W - 1, 640, ""},

@@ -133,7 +133,7 @@ void watch_creatures()
             Creature& c = creatures[nb_creatures];
             c.ent = int16_t(i);
             c.kind = e.kind;
-            c.bite = ent_bite(e.col_oxygene);
+            c.bite = ent_bite(e.kind, e.col_oxygene);
             c.w = e.col_w;
             c.h = e.col_h;
             c.dx = e.col_dx;

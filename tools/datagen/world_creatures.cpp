@@ -12,15 +12,6 @@
 
 namespace {
 
-// Names for messages and review sheets, by the game's kind number.
-// clang-format off
-constexpr const char* ENTITY_NAMES[] = {
-    "JELLYFISH", "WHALE", "EEL", "SQUID", "OYSTER", "CRAB", "SHARK", "PEARL", "GEM", "LIFE",
-    "OXYGEN", "SWORDFISH", "OCTOPUS",
-};
-// clang-format on
-static_assert(sizeof(ENTITY_NAMES) / sizeof(ENTITY_NAMES[0]) == NB_ENT_KINDS, "one name per kind");
-
 // A sitting creature's feet may sink this many rows into its floor (a
 // crab's lowest three rows are its thin leg tips, an octopus's the flat
 // of its arms: pressed into sand or a ledge they read as standing on it)
@@ -89,25 +80,22 @@ std::string named(const sEntPlace& e)
     return std::string(entity_name(e.kind)) + " at (" + std::to_string(e.x) + "," + std::to_string(e.y) + ")";
 }
 
+// How a kind lives, from its row of the game's tab_kinds.
+bool kind_is(int kind, uint16_t flag)
+{
+    return kind >= 0 && kind < NB_ENT_KINDS && (tab_kinds[kind].flags & flag) != 0;
+}
 bool wraps(int kind)
 {
-    return kind == ENT_ANGUILLE || kind == ENT_BALEINE;
+    return kind_is(kind, KIND_WRAPS);
 }
 bool sits(int kind)
 {
-    return kind == ENT_CRABE || kind == ENT_HUITRE || kind == ENT_PIEUVRE;
+    return kind_is(kind, KIND_SITS);
 }
 bool swims(int kind)
 {
-    switch (kind) {
-    case ENT_MEDUSE:
-    case ENT_BALEINE:
-    case ENT_ANGUILLE:
-    case ENT_POULPE:
-    case ENT_REQUIN:
-    case ENT_ESPADON: return true;
-    default: return false;
-    }
+    return kind_is(kind, KIND_SWIMS);
 }
 
 // Rock as drawn: the map's one-pixel edge columns are a wall even where
@@ -279,7 +267,7 @@ std::string shared_fault(const std::vector<int16_t>& words, int seq, int users)
 
 const char* entity_name(int kind)
 {
-    return kind >= 0 && kind < NB_ENT_KINDS ? ENTITY_NAMES[kind] : "ENTITY";
+    return kind >= 0 && kind < NB_ENT_KINDS ? tab_kinds[kind].name : "ENTITY";
 }
 
 std::vector<std::string> check_creatures(const CompiledLevel& lv, const std::vector<sEntPlace>& list)
