@@ -85,6 +85,7 @@ RIGHT_ARROW = {"windowsVirtualKeyCode": 39, "nativeVirtualKeyCode": 39, "code": 
 LEFT_ALT = {"windowsVirtualKeyCode": 18, "nativeVirtualKeyCode": 18, "code": "AltLeft", "key": "Alt", "location": 1}
 ESCAPE = {"windowsVirtualKeyCode": 27, "nativeVirtualKeyCode": 27, "code": "Escape", "key": "Escape"}
 KEY_M = {"windowsVirtualKeyCode": 77, "nativeVirtualKeyCode": 77, "code": "KeyM", "key": "m", "text": "m"}
+ENTER = {"windowsVirtualKeyCode": 13, "nativeVirtualKeyCode": 13, "code": "Enter", "key": "Enter"}
 SPACE = {"windowsVirtualKeyCode": 32, "nativeVirtualKeyCode": 32, "code": "Space", "key": " ", "text": " "}
 # Browser shortcuts whose default action the page must leave alone
 # (modifiers: 2 is Ctrl).  None of them changes anything in a headless tab.
@@ -996,12 +997,19 @@ def main():
         page.open("http://127.0.0.1:%d/index.html?seed=%d&stop=%d" % (int(match.group(1)), args.seed, args.frame))
         page.wait_for("the title from the zip", lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
         problems += compare("title screen from the zip", page.canvas_rgba(), desktop_title)
+        # The game's other start key, Enter, starts it here; in play Enter pauses and goes on.
         page.key(SPACE, True)
         page.key(SPACE, False)
-        page.key(LEFT_CTRL, True)
-        page.key(LEFT_CTRL, False)
+        page.key(ENTER, True)
+        page.key(ENTER, False)
         page.wait_for("frame %d from the zip" % args.frame, lambda s: s["stopped"] == args.frame, 60)
-        problems += compare("frame %d from the zip" % args.frame, page.canvas_rgba(), desktop_frame)
+        problems += compare("frame %d from the zip, started by Enter" % args.frame, page.canvas_rgba(),
+                            desktop_frame)
+        page.evaluate("Module.vpContinue(-1)")
+        for paused in (True, False):
+            page.key(ENTER, True)
+            page.key(ENTER, False)
+            page.wait_for("Enter to %s" % ("pause" if paused else "go on"), lambda s: s["paused"] == paused, 5)
 
         for p in problems:
             print("FAIL: " + p)
