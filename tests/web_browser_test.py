@@ -66,6 +66,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 import wave
 import zlib
@@ -988,6 +989,35 @@ def main():
             problems.append("offline, the page is not the service worker's")
         problems += compare("title screen, offline", page.canvas_rgba(), desktop_title)
         page.screenshot(os.path.join(out, "browser_offline.png"))
+
+        # A new build at the same address: its worker replaces the old
+        # build's cache with its own, which the page fills.
+        rebuilt = os.path.join(out, "rebuilt")
+        site_copy(web, rebuilt)
+        old_id = site_build(web)["id"]
+        new_id = "%016x" % (int(old_id, 16) ^ 1)
+        for name in ("index.html", "sw.js"):
+            path = os.path.join(rebuilt, name)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace(old_id, new_id))
+        servers["main"], _ = start(["/usr/bin/python3", "-u", serve_script, rebuilt,
+                                    "--port", str(urllib.parse.urlsplit(site).port)],
+                                   r"http://127\.0\.0\.1:(\d+)/", os.path.join(out, "server_rebuilt.log"))
+        page.open(url)
+        page.wait_for("the title of the new build", lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
+        end = time.time() + 15
+        kept = None
+        want = ["voreva-pellu-" + new_id, sorted(e["name"] for e in site_build(rebuilt)["files"].values())]
+        while time.time() < end and kept != want:
+            time.sleep(0.3)
+            kept = page.evaluate("""caches.keys().then(names => names.length != 1 ? [names, []] :
+                caches.open(names[0]).then(c => c.keys()).then(requests => [names[0],
+                requests.map(r => new URL(r.url).pathname.slice(1)).filter(n => /^index\\.[0-9a-f]{16}\\./.test(n))
+                        .sort()]))""", wait=True)
+        if kept != want:
+            problems.append("after a new build the caches are %s, not %s" % (kept, want))
 
         # The itch.io zip, unzipped and served as a plain static server does.
         zipped = os.path.join(out, "zip")
