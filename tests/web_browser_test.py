@@ -40,8 +40,9 @@ through the DevTools protocol, and checks:
   * a cut index.data shows "The download was cut" with Try again, and a
     broken game file that the page's digests vouch for shows the error
     in plain words with the raw error below;
+  * without JavaScript the page says, in one sentence, that it needs it;
   * a second visit with the server gone reaches the title through the
-    service worker;
+    service worker, and a new build's worker replaces the old cache;
   * the itch.io zip (tools/build_web.sh --zip) has index.html at its top,
     relative addresses, no compressed copies, the licence notices, and
     plays, unzipped, from Python's plain static server.
@@ -980,6 +981,14 @@ def main():
         problems += check_error_page(page, "a broken index.wasm", "The game could not start", "CompileError")
         page.screenshot(os.path.join(out, "browser_error.png"))
         page.exceptions = []
+
+        # Without JavaScript: one sentence, and nothing that waits for ever.
+        page.call("Emulation.setScriptExecutionDisabled", value=True)
+        page.open(sites["broken"] + "index.html")
+        seen = page.evaluate("document.body.innerText").strip()
+        if "needs JavaScript" not in seen or "Loading" in seen or "\n" in seen:
+            problems.append("without JavaScript the page reads %r" % seen)
+        page.call("Emulation.setScriptExecutionDisabled", value=False)
 
         # A second visit with the server gone: the service worker has the page.
         stop(servers.pop("main"))
