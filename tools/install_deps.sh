@@ -20,13 +20,13 @@ set -euo pipefail
 group_play=(build-essential cmake pkg-config
             libsdl1.2-compat-dev libsdl-mixer1.2-dev libcairo2-dev)
 group_test=(libgtest-dev libbenchmark-dev
-            xvfb xauth xdotool imagemagick openbox tint2 wmctrl x11-utils)   # the real-window test (tint2: a panel)
+            xvfb xauth xdotool imagemagick openbox tint2 wmctrl x11-utils   # the real-window test (tint2: a panel)
+            appstream desktop-file-utils)   # the AppStream file's and the menu entry's checks
 group_web=(emscripten chromium python3-websocket opus-tools)
 group_fuzz=(clang-14 libclang-rt-14-dev)
 group_lint=(shellcheck pyflakes3 clang-format)
 group_cross=(qemu-user-static g++-s390x-linux-gnu)
-group_package=(debhelper dpkg-dev lintian debootstrap
-               appstream desktop-file-utils
+group_package=(debhelper dpkg-dev lintian debootstrap autopkgtest
                xvfb xauth xdotool imagemagick)   # the installed game's window, seen from outside its root
 all_groups=(play test web fuzz lint cross package)
 

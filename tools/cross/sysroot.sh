@@ -8,8 +8,8 @@
 # and SUITE, works out what to fetch as on an empty machine of that
 # processor (no Recommends) and downloads it; the packages are unpacked
 # with dpkg-deb, never installed.  It reaches the same Debian archive as
-# this machine's apt (the first Debian source in its lists), and this
-# machine's apt settings apply.  A second run with the same arguments
+# this machine's apt (tools/debian_sources.sh), and this machine's apt
+# settings apply.  A second run with the same arguments
 # reuses DIR; other arguments make it anew.  --leave-out PKG fetches PKG
 # as a dependency but does not unpack it: the C library's headers, which
 # the cross compiler brings in its own version (a sysroot's newer
@@ -49,21 +49,9 @@ mkdir -p "$root" "$dir/apt/lists/partial" "$dir/apt/cache/archives/partial" "$di
 : >"$dir/apt/status"
 
 # The Debian archive and its security archive this machine's apt uses.
-# shellcheck disable=SC2016  # apt's own $(FIELD) names, not the shell's
-sources=$(apt-get indextargets --format '$(LABEL) $(REPO_URI)' 2>/dev/null | sort -u)
-archive=$(awk '$1 == "Debian" { print $2; exit }' <<<"$sources")
-security=$(awk '$1 == "Debian-Security" { print $2; exit }' <<<"$sources")
-[ "$point_release" -eq 0 ] || security=
-archive=${archive:-http://deb.debian.org/debian/}
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-{
-    printf 'Types: deb\nURIs: %s\nSuites: %s %s-updates\nComponents: main\nSigned-By: %s\n' \
-        "$archive" "$suite" "$suite" "$keyring"
-    if [ -n "$security" ]; then
-        printf '\nTypes: deb\nURIs: %s\nSuites: %s-security\nComponents: main\nSigned-By: %s\n' \
-            "$security" "$suite" "$keyring"
-    fi
-} >"$dir/apt/sources.list.d/debian.sources"
+point=()
+[ "$point_release" -eq 0 ] || point=(--point-release)
+"$(dirname "$0")/../debian_sources.sh" "${point[@]}" "$suite" >"$dir/apt/sources.list.d/debian.sources"
 
 apt_own=(-o APT::Architecture="$arch" -o APT::Architectures::="$arch"
          -o Dir::State::status="$dir/apt/status"
