@@ -42,12 +42,14 @@ versions)
     stage=$tmp/stage
     DESTDIR=$stage cmake --install "$build" --prefix /usr >"$tmp/install.log" 2>&1 ||
         { cat "$tmp/install.log"; echo "FAIL: install"; exit 1; }
-    got=$("$stage/usr/bin/voreva-pellu" --version)
+    desktop=("$stage"/usr/share/applications/*.desktop)
+    # The launcher the menu entry starts (in /usr/bin, or /usr/games in the package).
+    launcher=$(sed -n 's/^Exec="\(.*\)"$/\1/p' "${desktop[0]}")
+    got=$("$stage$launcher" --version)
     [ "$got" = "voreva-pellu $version" ] || fail "the launcher's --version says '$got'"
     head -1 "$stage/usr/share/man/man6/voreva-pellu.6" | grep -qF "\"voreva-pellu $version\"" ||
         fail "the manual page's header is '$(head -1 "$stage/usr/share/man/man6/voreva-pellu.6")'"
     metainfo=("$stage"/usr/share/metainfo/*.metainfo.xml)
-    desktop=("$stage"/usr/share/applications/*.desktop)
     { [ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ]; } || fail "not one AppStream file: ${metainfo[*]}"
     { [ ${#desktop[@]} -eq 1 ] && [ -f "${desktop[0]}" ]; } || fail "not one menu entry: ${desktop[*]}"
     id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "${metainfo[0]}")

@@ -112,8 +112,9 @@ in_root "$broot" apt-get build-dep -y -q "./build/$dsc" >"$tmp/build-dep.log" 2>
 say "dpkg-buildpackage with the tests ($(grep -c '^Setting up' "$tmp/build-dep.log") packages installed)"
 in_root "$broot" sh -c "cd /build && dpkg-source -x $dsc src >/dev/null &&
     cd src && DEB_BUILD_OPTIONS=parallel=$(nproc) dpkg-buildpackage -us -uc -b" >"$tmp/build.log" 2>&1 ||
-    { grep -E 'Failed|\*\*\*|Error' "$tmp/build.log" | tail -30; tail -20 "$tmp/build.log"
-      echo "FAIL: dpkg-buildpackage in the clean root"; exit 1; }
+    { grep -E -A12 '\*\*\*Failed' "$tmp/build.log" | head -60; tail -20 "$tmp/build.log"
+      cp "$tmp/build.log" "$cache/build.log"
+      echo "FAIL: dpkg-buildpackage in the clean root (its log: $cache/build.log)"; exit 1; }
 grep -E '^[0-9]+% tests passed' "$tmp/build.log"
 mkdir "$tmp/out"
 cp "$broot"/build/*.deb "$broot"/build/*.changes "$broot"/build/*.buildinfo "$tmp/out/"
