@@ -69,6 +69,7 @@ new_root() {
     roots+=("$r")
     cp -a "$base" "$r"
     do_mount -t proc proc "$r/proc"
+    do_mount -t devpts -o newinstance,ptmxmode=0666 devpts "$r/dev/pts"
     mkdir -p "$cache/archives"
     do_mount --bind "$cache/archives" "$r/var/cache/apt/archives"
 }
@@ -136,14 +137,15 @@ for deb in "${debs[@]}"; do dpkg-deb -c "$deb"; done | awk '$1 !~ /^d/ { print $
     sed 's|^\.||' | grep -v -e '^/usr/share/doc/' -e '^/usr/share/lintian/overrides/' | sort >"$tmp/got"
 diff "$tmp/want" "$tmp/got" >"$tmp/diff" || fail "packages and cmake --install differ: $(cat "$tmp/diff")"
 for p in "${packages[@]}"; do
-    dpkg-deb -c "$tmp/out/${p}_"*.deb | grep -q "/usr/share/doc/$p/copyright$" || fail "$p has no copyright file"
+    dpkg-deb -c "$tmp/out/${p}_"*.deb >"$tmp/contents"
+    grep -q "/usr/share/doc/$p/copyright$" "$tmp/contents" || fail "$p has no copyright file"
 done
 
 # ---- 4. Installed in a clean root, played in a window -----------------------
 say "installing the packages in another copy of the root"
 new_root play
 proot=$root
-mkdir -p "$proot/tmp/debs" /tmp/.X11-unix
+mkdir -p "$proot/tmp/debs" "$proot/tmp/.X11-unix" /tmp/.X11-unix
 cp "${debs[@]}" "$proot/tmp/debs/"
 in_debs=()
 for deb in "${debs[@]}"; do in_debs+=("/tmp/debs/${deb##*/}"); done
@@ -214,9 +216,13 @@ rm -f "$proot/tmp/xauthority"
 
 # ---- 5. autopkgtest ----------------------------------------------------------
 say "autopkgtest in the root"
-autopkgtest "${debs[@]}" "$tmp/$name" -- chroot "$proot" >"$tmp/autopkgtest.log" 2>&1 ||
-    fail "autopkgtest: $(tail -20 "$tmp/autopkgtest.log")"
-grep -E '^smoke +' "$tmp/autopkgtest.log"
+status=0
+autopkgtest "${debs[@]}" "$tmp/$name" -- chroot "$proot" >"$tmp/autopkgtest.log" 2>&1 || status=$?
+# 8: every test that ran is superficial (the smoke test is), none failed.
+if { [ "$status" -ne 0 ] && [ "$status" -ne 8 ]; } || ! grep -qE '^smoke +PASS' "$tmp/autopkgtest.log"; then
+    fail "autopkgtest (status $status): $(tail -20 "$tmp/autopkgtest.log")"
+fi
+grep -m1 -E '^smoke +' "$tmp/autopkgtest.log"
 
 # ---- 6. Purged, nothing is left ---------------------------------------------
 say "purging"
