@@ -215,12 +215,14 @@ helmet_top() {
 }
 shot stand
 stand_y=$(helmet_top stand)
-xdotool keydown space; sleep 0.1; xdotool keyup space
+# Held a while: a tap of a frame or two on flat ground may still be lost.
+xdotool keydown space
 jump_y=$stand_y
 for i in 1 2 3 4 5 6 7 8; do
     shot "jump$i"
     y=$(helmet_top "jump$i")
     [ -n "$y" ] && [ -n "$jump_y" ] && [ "$y" -lt "$jump_y" ] && jump_y=$y
+    [ "$i" = 3 ] && xdotool keyup space
     sleep 0.1
 done
 echo "Space: the hero's helmet from row ${stand_y:-?} up to row ${jump_y:-?}"
