@@ -315,6 +315,71 @@ TEST_F(DesktopTest, MTogglesAllSound)
     });
 }
 
+// The settings' volumes, 0 to 10, turn the music and the effects down
+// apart; M silences both and gives each its own level back.
+TEST_F(DesktopTest, SettingsVolumesTurnEachDown)
+{
+    struct Case {
+        int music, effects;
+    };
+    for (const Case& c : {Case{4, 7}, Case{0, 10}, Case{10, 1}}) {
+        nb_music_volume = c.music;
+        nb_effects_volume = c.effects;
+        in_dir(DATA_DIR, [] { game_startup(1); });
+        const int music = MIX_MAX_VOLUME * c.music / 10, effects = MIX_MAX_VOLUME * c.effects / 10;
+        EXPECT_EQ(Mix_VolumeMusic(-1), music) << c.music;
+        EXPECT_EQ(Mix_Volume(-1, -1), effects) << c.effects;
+        for (bool muted : {true, false}) {
+            push_key_event(SDL_KEYDOWN, SDLK_m);
+            process_controls();
+            EXPECT_EQ(Mix_VolumeMusic(-1), muted ? 0 : music);
+            EXPECT_EQ(Mix_Volume(-1, -1), muted ? 0 : effects);
+        }
+    }
+    nb_music_volume = nb_effects_volume = 10;
+}
+
+// Settings that cannot work are not left to SDL: a window scale that does
+// not fit gives the fit, an unknown renderer the software one, each with
+// one line; the game plays on.  (Each in a fresh process: the scale is
+// chosen once a process.)
+TEST_F(DesktopTest, SettingsThatCannotWorkFallBackWithALine)
+{
+    use_death_test_style();
+    struct Case {
+        const char* name;
+        const char* value;
+        int scale; // the window's, on the dummy driver's 1024 x 768 screen
+        const char* line;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"SDL12COMPAT_WINDOW_SCALING", "1000", 3, "SDL12COMPAT_WINDOW_SCALING=1000 is no scale from 1 to 8; the window is made 3 times"},
+        {"SDL12COMPAT_WINDOW_SCALING", "8", 3, "SDL12COMPAT_WINDOW_SCALING=8: a window that large does not fit the screen's work area of 1024 x 768; it is made 3 times"},
+        {"SDL12COMPAT_WINDOW_SCALING", "2", 2, "SDL Succesfully initialized"},
+        {"SDL_RENDER_DRIVER", "bogus", 3, "SDL_RENDER_DRIVER=bogus: SDL has no such renderer \\(it has .*software.*\\); the software renderer draws"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                dup2(2, 1); // its lines where the death test reads them
+                setenv(c.name, c.value, 1);
+                in_dir(DATA_DIR, [] {
+                    game_startup(1);
+                    set_video_mode(); // as the title screen does
+                    desktop_video_mode();
+                });
+                const char* renderer = std::getenv("SDL_RENDER_DRIVER");
+                const bool software = !renderer || std::strcmp(renderer, "software") == 0;
+                std::fflush(stdout);
+                std::_Exit(software && screen ? nb_window_scale : 100);
+            },
+            ::testing::ExitedWithCode(c.scale), c.line)
+            << c.name << "=" << c.value;
+    }
+}
+
 // The launcher's --mute: the game starts silent.
 TEST_F(DesktopTest, MuteAskedForStartsSilent)
 {
