@@ -378,7 +378,9 @@ TEST_F(SoundData, EffectsSoundDifferentAndFitTheirEvents)
     EXPECT_GT(crossing_rate(j, j.frames() / 2, j.frames()), 1.3 * crossing_rate(j, 0, j.frames() / 2));
 }
 
-TEST_F(SoundData, EffectsAreAboutAsLoudAsTheMusic)
+// Each effect's body 4 to 6 dB above the music's loudness: heard over it
+// on small speakers, and still not a blast.
+TEST_F(SoundData, EffectsStandAboveTheMusic)
 {
     const double music = loudness_db(load(MUSIC));
     std::printf("loudness: music %.1f dB, peak %.1f dB\n", music,
@@ -387,7 +389,8 @@ TEST_F(SoundData, EffectsAreAboutAsLoudAsTheMusic)
         const double fx = loudness_db(load(name));
         std::printf("loudness: %s %.1f dB (%+.1f dB against the music), peak %.1f dB\n", name, fx, fx - music,
                     20.0 * std::log10(peak(load(name)) / double(FULL_SCALE)));
-        EXPECT_NEAR(fx, music, 3.0) << name;
+        EXPECT_GE(fx - music, 4.0) << name;
+        EXPECT_LE(fx - music, 6.0) << name;
     }
 }
 
@@ -449,7 +452,7 @@ TEST_F(SoundData, MusicLoopsWithoutASeam)
     ASSERT_EQ(w.error, "");
     EXPECT_GE(w.seconds(), 120.0) << "the loop repeats too soon";
     EXPECT_LT(w.file_bytes, size_t(12) << 20);
-    EXPECT_GT(peak(w), FULL_SCALE / 5) << "too quiet";
+    EXPECT_GT(peak(w), FULL_SCALE / 8) << "too quiet"; // it peaks at 0.165 of full scale, under the effects
     for (size_t c = 0; c < w.ch.size(); c++) {
         SCOPED_TRACE("channel " + std::to_string(c));
         const auto& s = w.ch[c];

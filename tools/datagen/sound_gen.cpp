@@ -12,18 +12,20 @@
 namespace {
 
 // Levels.  SDL_mixer adds the music and every playing effect sample by
-// sample and cuts the sum at full scale, and the game never turns a
-// volume down, so the levels are set here, in the files.  They are
-// balanced by loudness (the RMS over the part that sounds, see
-// the sound data test): each effect about as loud as the music.  And the
-// whole stays under full scale: the music at its loudest, plus the
-// loudest moment of the game (a bubble worn out under the hero plays a
-// pop and two bonus chimes at once), plus one more effect on top.
-constexpr double MUSIC_PEAK = 0.26;
-constexpr double BONUS_PEAK = 0.14;
-constexpr double COLLISION_PEAK = 0.17;
-constexpr double JUMP_PEAK = 0.12;
-constexpr double POP_PEAK = 0.18;
+// sample and cuts the sum at full scale, so the levels are set here, in
+// the files (the settings' volumes only ever turn them down).  They are
+// balanced by loudness (the RMS over the part that sounds, see the sound
+// data test): each effect 4 to 6 dB above the music, so that a jump or a
+// bite is heard over it on small speakers.  And the whole stays under
+// full scale: the music at its loudest, plus the loudest moment of the
+// game (a bubble worn out under the hero plays a pop and two bonus chimes
+// at once), plus one more effect on top.  The music was lowered 3.9 dB
+// for that, the effects raised 1.1 to 2.6 dB.
+constexpr double MUSIC_PEAK = 0.165;
+constexpr double BONUS_PEAK = 0.190;
+constexpr double COLLISION_PEAK = 0.212;
+constexpr double JUMP_PEAK = 0.147;
+constexpr double POP_PEAK = 0.205;
 // How hard each effect's peaks are rounded off (soft_clip) before that.
 constexpr double BONUS_DRIVE = 1.5;
 constexpr double COLLISION_DRIVE = 2.0;
