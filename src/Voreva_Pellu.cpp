@@ -250,24 +250,8 @@ void game_frame()
         anim_tiles();
         if (timer_get_ready == 0) {
             gere_bulles();
-            if (flag_secret == 0) {
-                player_bulle_y = PLAYER_NO_SUPPORT;
-                if (flag_bonus_endlevel == 0) {
-                    save_crds_player();
-                    dpl_player();
-                    player_col_mapx();
-                    player_jump();
-                    player_dive();
-                }
-                dpl_player_baleine();
-                col_bulles_player();
-                dec_timer_bulle();
-                pop_bulles();
-                if (flag_bonus_endlevel == 0) {
-                    dpl_player_bulle();
-                    player_col_mapy();
-                }
-            }
+            if (flag_secret == 0)
+                gere_player(); // walk, map x, jump, sink, whale, bubbles, wear, pop_bulles, catch, map y
         }
         calc_offset_mapy();
         draw_map();

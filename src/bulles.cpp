@@ -391,35 +391,20 @@ bool bulle_contact(int16_t px, int16_t py, int16_t x, int16_t y, int size, int16
     return true;
 }
 
-void col_bulle_vs_player(int16_t x, int16_t y, int16_t size, sBulle* bubble)
-{
-    int16_t height;
-    if (!bulle_contact(fix_px(player_x), fix_px(player_y), x, y, size, &height))
-        return;
-    if (height <= player_bulle_y) { // a tie goes to the later slot, and beats the whale
-        player_bulle_y = height;
-        pt_player_bulle = bubble;
-    }
-}
-
 void col_bulles_player()
 {
-    pt_player_bulle = nullptr;
-    for (sBulle& b : tab_bulles)
-        if (b.life != 0)
-            col_bulle_vs_player(fix_px(b.x), fix_px(b.y), int16_t(b.size), &b);
+    sHero h = hero_of_game();
+    hero_bubbles(&h, hero_frame_of_game());
+    hero_to_game(h);
 }
 
 void dec_timer_bulle()
 {
-    if (!pt_player_bulle)
-        return;
-    if (--pt_player_bulle->life != 0)
-        return;
-    pt_player_bulle->pop = 1; // worn out under him
-    bonus_bulle(pt_player_bulle);
-    jouer_son(pop_sound);
-    jouer_son(bonus_sound);
+    sHero h = hero_of_game();
+    sHeroEvents ev{0, false, -1, -1, -1};
+    hero_wear(&h, hero_frame_of_game(), &ev);
+    hero_to_game(h);
+    play_hero_events(ev);
 }
 
 void pop_bulles()

@@ -85,14 +85,13 @@ void anim_bulles();
 // Each live bubble takes its sprite (phase frames late) and rises; out of the window it goes silently.  Above world
 // row 160 it bursts, unless it carries the hero: it glides him to (148, 60), 2 steps a frame, then init_endlevel.
 void move_bulles();
-// Clears pt_player_bulle, then runs col_bulle_vs_player on every live bubble in slot order
-// (bursting ones have life 0 and are skipped).
+// hero_bubbles on the hero's variables: clears pt_player_bulle, then every live bubble in slot
+// order (bursting ones have life 0 and are skipped) where bulle_contact finds the hero over it lowers
+// player_bulle_y to its surface and takes pt_player_bulle, if as high as the best so far (a tie: this one).
 void col_bulles_player();
-// When bulle_contact finds the hero over the bubble at whole (x, y), lowers player_bulle_y to its
-// surface and points pt_player_bulle at it, if that is as high as the best so far (a tie goes to this one).
-void col_bulle_vs_player(int16_t x, int16_t y, int16_t size, sBulle* bubble);
-// Wears pt_player_bulle (found this frame, even one he is not landing on) a frame of life; at 0 it
-// bursts, may give a 100 pop-up (bonus_bulle), and plays the pop and the bonus sound, bonus or not.
+// hero_wear on the hero's variables: wears pt_player_bulle (found this frame, even one he is not
+// landing on) a frame of life; at 0 it bursts, may give a 100 pop-up (bonus_bulle), and plays the pop
+// and the bonus sound, bonus or not.
 void dec_timer_bulle();
 // Each frame: advances every burst (sprite seq_bulles_pop[pop / 2]); a finished one frees its slot
 // and gives its column a fresh wait.

@@ -13,6 +13,7 @@ static constexpr int32_t SCHRAGE_R = PARK_MILLER_M % PARK_MILLER_A; // 2836
 static constexpr unsigned DEFAULT_SEED = 1;                         // the generator before any srand
 
 static int32_t state[STATE_WORDS];
+static_assert(sizeof(sRandState::words) == sizeof state, "the saved state holds every word");
 static int front; // index of the word that takes the sum
 static int rear;  // index of the word added to it
 static bool seeded;
@@ -53,4 +54,24 @@ int glibc_rand()
     if (!seeded) // rand() before any srand() acts as srand(1)
         glibc_srand(DEFAULT_SEED);
     return step();
+}
+
+sRandState glibc_rand_state()
+{
+    sRandState s{};
+    for (int i = 0; i < STATE_WORDS; i++)
+        s.words[i] = state[i];
+    s.front = front;
+    s.rear = rear;
+    s.seeded = seeded;
+    return s;
+}
+
+void glibc_rand_restore(const sRandState& s)
+{
+    for (int i = 0; i < STATE_WORDS; i++)
+        state[i] = s.words[i];
+    front = s.front;
+    rear = s.rear;
+    seeded = s.seeded;
 }

@@ -15,3 +15,12 @@
 void glibc_srand(unsigned seed);
 // As rand(): 0 to 2^31 - 1; before any glibc_srand, the sequence of seed 1.
 int glibc_rand();
+
+// The generator's whole state, to be put back as it was (a saved game).
+struct sRandState {
+    int32_t words[31];
+    int front, rear;
+    bool seeded;
+};
+sRandState glibc_rand_state();
+void glibc_rand_restore(const sRandState& s);

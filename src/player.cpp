@@ -2,9 +2,9 @@
 // level's collision map, drawing with the hit flash, standing on bubbles
 // and on the whale's back, and the hidden passage at the left edge.
 //
-// Nothing stores that he rides something: every frame the game shell
-// clears player_bulle_y, the whale and bubble tests lower it to the
-// highest surface under him, and dpl_player_bulle puts him on it.
+// Nothing stores that he rides something: every frame his step starts
+// player_bulle_y from nothing, the whale and bubble tests lower it to the
+// highest surface under him, and the catch puts him on it.
 #include "player.h"
 
 #include "Voreva_Pellu.h"
@@ -90,16 +90,16 @@ static void set_player_seq(int n)
     reset_seq(pt_seq_player);
 }
 
-// Bursts the bubble under the hero (jumping off it, bumping his head).
+// Bursts a bubble under the hero (jumping off it, bumping his head).
 // One that is bursting already is left alone: bursting it again would
 // restart its burst and, on a jump, give a second bonus draw and a second
 // pop for the bubble that wore out under him in the frame before.
-static bool burst_player_bulle()
+static bool burst_ridden(sBulle* b)
 {
-    if (!pt_player_bulle || pt_player_bulle->life == 0)
+    if (!b || b->life == 0)
         return false;
-    pt_player_bulle->life = 0;
-    pt_player_bulle->pop = 1;
+    b->life = 0;
+    b->pop = 1;
     return true;
 }
 
@@ -126,11 +126,19 @@ fixed_t hero_walk_dx(bool left, bool right)
     return left ? -WALK_SPEED : right ? WALK_SPEED : 0;
 }
 
+// The walking or standing sequence for a frame's walk.
+static void set_walk_seq(fixed_t dx)
+{
+    set_player_seq(dx < 0 ? SEQ_PLAYER_LEFT : dx > 0 ? SEQ_PLAYER_RIGHT : SEQ_PLAYER_STAND);
+}
+
 void dpl_player()
 {
-    const fixed_t dx = flag_player_no_move == 0 ? hero_walk_dx(ctrl_player & CTRL_LEFT, ctrl_player & CTRL_RIGHT) : 0;
-    set_player_seq(dx < 0 ? SEQ_PLAYER_LEFT : dx > 0 ? SEQ_PLAYER_RIGHT : SEQ_PLAYER_STAND);
-    player_x += dx;
+    sHero h = hero_of_game();
+    sHeroEvents ev{};
+    hero_walk(&h, hero_frame_of_game(), &ev);
+    hero_to_game(h);
+    set_walk_seq(ev.walk);
 }
 
 // Looks down column c from his top row y to his feet row; returns how
@@ -191,16 +199,11 @@ bool hero_jump_starts(uint8_t* latch, bool held)
 
 void player_jump()
 {
-    if (flag_player_no_move != 0 || flag_player_bulle != 1)
-        return;
-    if (!hero_jump_starts(&flag_player_jump, ctrl_player & CTRL_ACTION))
-        return;
-    if (burst_player_bulle()) {
-        bonus_bulle(pt_player_bulle);
-        jouer_son(pop_sound);
-    }
-    jouer_son(jump_sound);
-    player_inc_y = JUMP_SPEED;
+    sHero h = hero_of_game();
+    sHeroEvents ev{0, false, -1, -1, -1};
+    hero_jump(&h, hero_frame_of_game(), &ev);
+    hero_to_game(h);
+    play_hero_events(ev);
 }
 
 void hero_sink(fixed_t* y, fixed_t* inc_y)
@@ -255,11 +258,12 @@ int hero_col_mapy(fixed_t x, fixed_t* y, fixed_t* inc_y, int16_t old_y)
 
 void player_col_mapy()
 {
-    switch (hero_col_mapy(player_x, &player_y, &player_inc_y, old_player_y)) {
-    case HERO_MAPY_CEILING: burst_player_bulle(); break; // silently: no bonus, no sound
-    case HERO_MAPY_FLOOR: flag_player_bulle = 1; break;
-    default: break;
-    }
+    sHero h = hero_of_game();
+    sHeroEvents ev{0, false, -1, -1, -1};
+    hero_map_y(&h, hero_frame_of_game(), &ev);
+    hero_to_game(h);
+    if (ev.bumped >= 0)
+        burst_ridden(&tab_bulles[ev.bumped]); // silently: no bonus, no sound
 }
 
 void anim_player()
@@ -284,11 +288,9 @@ bool hero_catches(int16_t y, int16_t support)
 
 void dpl_player_bulle()
 {
-    if (hero_catches(fix_px(player_y), player_bulle_y)) {
-        player_inc_y = 0;
-        player_y = px_fix(player_bulle_y);
-        flag_player_bulle = 1;
-    }
+    sHero h = hero_of_game();
+    hero_catch(&h);
+    hero_to_game(h);
 }
 
 // How far the whale's back lies below its top in world column `col`.
@@ -322,12 +324,176 @@ int16_t hero_whale_support(int16_t px, int16_t py, fixed_t inc_y, int16_t wx, in
 
 void dpl_player_baleine()
 {
-    const int16_t support =
-        hero_whale_support(fix_px(player_x), fix_px(player_y), player_inc_y, baleine_x, baleine_y, baleine_dir);
-    if (support < player_bulle_y) { // a bubble at the same height wins later
-        player_bulle_y = support;
-        pt_player_bulle = nullptr;
+    sHero h = hero_of_game();
+    hero_whale(&h, hero_frame_of_game());
+    hero_to_game(h);
+}
+
+// ---- the hero's step -------------------------------------------------------
+
+void hero_walk(sHero* h, const sHeroFrame& f, sHeroEvents* ev)
+{
+    ev->walk = f.steering ? hero_walk_dx(f.left, f.right) : 0;
+    h->x += ev->walk;
+}
+
+void hero_jump(sHero* h, const sHeroFrame& f, sHeroEvents* ev)
+{
+    if (!f.steering || h->supported != 1)
+        return; // the latch keeps what it held
+    if (!hero_jump_starts(&h->latch, f.jump))
+        return;
+    ev->jumped = true;
+    if (h->ride >= 0 && burst_ridden(&f.bubbles[h->ride]))
+        ev->jump_burst = h->ride;
+    h->inc_y = JUMP_SPEED;
+}
+
+void hero_whale(sHero* h, const sHeroFrame& f)
+{
+    const int16_t support = hero_whale_support(fix_px(h->x), fix_px(h->y), h->inc_y, f.whale_x, f.whale_y, f.whale_dir);
+    if (support < h->support) { // a bubble at the same height wins later
+        h->support = support;
+        h->ride = -1;
     }
+}
+
+void hero_bubbles(sHero* h, const sHeroFrame& f)
+{
+    h->ride = -1;
+    for (int i = 0; i < NB_BULLES; i++) {
+        const sBulle& b = f.bubbles[i];
+        if (b.life == 0) // gone, or bursting
+            continue;
+        int16_t height;
+        if (!bulle_contact(fix_px(h->x), fix_px(h->y), fix_px(b.x), fix_px(b.y), int(b.size), &height))
+            continue;
+        if (height <= h->support) { // a tie goes to the later slot, and beats the whale
+            h->support = height;
+            h->ride = int8_t(i);
+        }
+    }
+}
+
+void hero_wear(sHero* h, const sHeroFrame& f, sHeroEvents* ev)
+{
+    if (h->ride < 0)
+        return;
+    sBulle& b = f.bubbles[h->ride];
+    if (--b.life != 0)
+        return;
+    b.pop = 1; // worn out under him
+    ev->worn_out = h->ride;
+}
+
+void hero_catch(sHero* h)
+{
+    if (hero_catches(fix_px(h->y), h->support)) {
+        h->inc_y = 0;
+        h->y = px_fix(h->support);
+        h->supported = 1;
+    }
+}
+
+void hero_map_y(sHero* h, const sHeroFrame& f, sHeroEvents* ev)
+{
+    switch (hero_col_mapy(h->x, &h->y, &h->inc_y, h->old_y)) {
+    case HERO_MAPY_CEILING:
+        if (h->ride >= 0 && f.bubbles[h->ride].life != 0)
+            ev->bumped = h->ride;
+        break;
+    case HERO_MAPY_FLOOR: h->supported = 1; break;
+    default: break;
+    }
+}
+
+void hero_step(sHero* h, const sHeroFrame& f, sHeroEvents* ev)
+{
+    *ev = sHeroEvents{0, false, -1, -1, -1};
+    h->support = PLAYER_NO_SUPPORT;
+    if (f.in_play) {
+        h->old_x = fix_px(h->x);
+        h->old_y = fix_px(h->y);
+        hero_walk(h, f, ev);
+        hero_col_mapx(&h->x, &h->y, h->old_x, &h->old_y, h->inc_y);
+        hero_jump(h, f, ev);
+        h->supported = 0;
+        hero_sink(&h->y, &h->inc_y);
+    }
+    hero_whale(h, f);
+    hero_bubbles(h, f);
+    hero_wear(h, f, ev);
+    if (f.in_play) {
+        hero_catch(h);
+        hero_map_y(h, f, ev);
+    }
+}
+
+sHero hero_of_game()
+{
+    return {player_x,         player_y,       player_inc_y,
+            old_player_x,     old_player_y,   flag_player_bulle,
+            flag_player_jump, player_bulle_y, int8_t(pt_player_bulle ? pt_player_bulle - tab_bulles : -1)};
+}
+
+void hero_to_game(const sHero& h)
+{
+    player_x = h.x;
+    player_y = h.y;
+    player_inc_y = h.inc_y;
+    old_player_x = h.old_x;
+    old_player_y = h.old_y;
+    flag_player_bulle = h.supported;
+    flag_player_jump = h.latch;
+    player_bulle_y = h.support;
+    pt_player_bulle = h.ride >= 0 ? &tab_bulles[h.ride] : nullptr;
+}
+
+sHeroFrame hero_frame_of_game()
+{
+    return {(ctrl_player & CTRL_LEFT) != 0,
+            (ctrl_player & CTRL_RIGHT) != 0,
+            (ctrl_player & CTRL_ACTION) != 0,
+            flag_player_no_move == 0,
+            flag_bonus_endlevel == 0,
+            tab_bulles,
+            baleine_x,
+            baleine_y,
+            baleine_dir};
+}
+
+void play_hero_events(const sHeroEvents& ev)
+{
+    if (ev.jumped) {
+        if (ev.jump_burst >= 0) {
+            bonus_bulle(&tab_bulles[ev.jump_burst]);
+            jouer_son(pop_sound);
+        }
+        jouer_son(jump_sound);
+    }
+    if (ev.worn_out >= 0) {
+        bonus_bulle(&tab_bulles[ev.worn_out]);
+        jouer_son(pop_sound);
+        jouer_son(bonus_sound);
+    }
+}
+
+void gere_player()
+{
+    sHero h = hero_of_game();
+    const sHeroFrame f = hero_frame_of_game();
+    sHeroEvents ev;
+    hero_step(&h, f, &ev);
+    hero_to_game(h);
+    if (f.in_play)
+        set_walk_seq(ev.walk);
+    play_hero_events(ev);
+    // The bursts under way step after his wear; his landing reads no
+    // bubble, and a bubble his head bursts starts its burst next frame, as
+    // when pop_bulles came between the two.
+    pop_bulles();
+    if (ev.bumped >= 0)
+        burst_ridden(&tab_bulles[ev.bumped]); // silently: no bonus, no sound
 }
 
 void gere_secret_bonus()

@@ -5,10 +5,11 @@
 // player_y, player_inc_y, flag_player_bulle and player_bulle_y (the
 // bubbles and the whale put him on their surface, the glide moves him),
 // flag_player_no_move (set when his bubble reaches the top band),
-// flag_player_hit (the creatures' contact test), player_bulle_y (the game
-// shell resets it to PLAYER_NO_SUPPORT every frame).
+// flag_player_hit (the creatures' contact test).  His part of each frame
+// is hero_step, in one place, which the game and the bot both run.
 #pragma once
 
+#include "bulles.h"
 #include "fixed.h"
 #include "game.h"
 #include <cstdint>
@@ -88,6 +89,64 @@ bool hero_catches(int16_t y, int16_t support);
 // The whole y he would stand at on the whale's back, the whale's sprite at
 // (wx, wy) swimming `wdir`, or INT16_MAX when its back does not hold him.
 int16_t hero_whale_support(int16_t px, int16_t py, fixed_t inc_y, int16_t wx, int16_t wy, int16_t wdir);
+
+// ---- the hero's step ------------------------------------------------------
+// His part of a frame of play, in one place: the game runs it on his
+// variables (gere_player), the bot on its copies when it plans.
+
+// What his step changes, in the units of the player's variables.
+struct sHero {
+    fixed_t x, y, inc_y;  // 16.16 px, px a frame: player_x, player_y, player_inc_y
+    int16_t old_x, old_y; // px: old_player_x, old_player_y, his place before the frame's own moves
+    uint8_t supported;    // flag_player_bulle
+    uint8_t latch;        // flag_player_jump
+    int16_t support;      // px: player_bulle_y, the highest surface under him this frame
+    int8_t ride;          // pt_player_bulle as a slot of the pool, -1 = none
+};
+// What he meets in that frame.
+struct sHeroFrame {
+    bool left, right, jump;              // the keys held
+    bool steering;                       // flag_player_no_move == 0: off in the glide
+    bool in_play;                        // flag_bonus_endlevel == 0: out of the tally he moves and lands
+    sBulle* bubbles;                     // the pool of NB_BULLES (tab_bulles, or a copy): he bursts and wears them
+    int16_t whale_x, whale_y, whale_dir; // as the last entity pass left it (baleine_x, _y, _dir)
+};
+// What the step did that the game shows and plays.
+struct sHeroEvents {
+    fixed_t walk;      // 16.16 px he walked: his sequence follows it
+    bool jumped;       // a jump began: the jump sound
+    int8_t jump_burst; // the slot his jump burst, -1 = none: a bonus draw and the pop
+    int8_t worn_out;   // the slot worn out under him, -1 = none: a bonus draw, the pop and the bonus sound
+    int8_t bumped;     // the slot under him when his head met a ceiling, -1 = none: it bursts, silently
+};
+
+// The step in the order of the frame: his place saved, walk, map x, jump,
+// sink (these four only in play), the whale, the bubbles, the wear of the
+// one he rides, and in play the catch and map y.  player_bulle_y starts
+// from PLAYER_NO_SUPPORT.  The bubbles' state is the pool's; a head bump
+// is only reported: the game bursts that bubble after pop_bulles.
+void hero_step(sHero* h, const sHeroFrame& f, sHeroEvents* ev);
+// Its parts, which the step functions below also run one at a time.
+void hero_walk(sHero* h, const sHeroFrame& f, sHeroEvents* ev);  // walks him (steering), no map test
+void hero_jump(sHero* h, const sHeroFrame& f, sHeroEvents* ev);  // a fresh press, supported and steering
+void hero_whale(sHero* h, const sHeroFrame& f);                  // lowers support to the whale's back
+void hero_bubbles(sHero* h, const sHeroFrame& f);                // the highest bubble under him (a tie: the later slot)
+void hero_wear(sHero* h, const sHeroFrame& f, sHeroEvents* ev);  // a frame of life off his bubble
+void hero_catch(sHero* h);                                       // stands him on support 1..9 px above his y
+void hero_map_y(sHero* h, const sHeroFrame& f, sHeroEvents* ev); // ceiling (bumped) or floor (supported)
+
+// The player's variables as a record, and back (pt_player_bulle from and to a slot of tab_bulles).
+sHero hero_of_game();
+void hero_to_game(const sHero& h);
+// The keys of ctrl_player, the glide and tally flags, tab_bulles and the whale, as the game has them.
+sHeroFrame hero_frame_of_game();
+// The sounds and bonus draws of a jump and of a bubble worn out under him (after hero_jump, hero_wear).
+void play_hero_events(const sHeroEvents& ev);
+
+// A frame of the hero in play: hero_step on his variables, his walking
+// or standing sequence, the sounds and bonus draws, pop_bulles, then the
+// burst of a bubble his head bumped (it starts bursting next frame).
+void gere_player();
 
 // Level start: the hero at the level's start point, sinking at 1 px a frame, standing sequence;
 // clears nb_pearls, flag_player_no_move and the tally state.

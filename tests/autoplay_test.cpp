@@ -171,12 +171,12 @@ TEST_P(AutoplayModel, PredictsEveryFrameOfAClimb)
             compared++;
             hit += flag_player_hit;
             whale += baleine_x != -1;
-            ASSERT_EQ(predicted.x, real.x) << "frame " << frames;
-            ASSERT_EQ(predicted.y, real.y) << "frame " << frames;
-            ASSERT_EQ(predicted.inc_y, real.inc_y) << "frame " << frames;
-            ASSERT_EQ(predicted.supported, real.supported) << "frame " << frames;
-            ASSERT_EQ(predicted.latch, real.latch) << "frame " << frames;
-            ASSERT_EQ(predicted.ride, real.ride) << "frame " << frames;
+            ASSERT_EQ(predicted.hero.x, real.hero.x) << "frame " << frames;
+            ASSERT_EQ(predicted.hero.y, real.hero.y) << "frame " << frames;
+            ASSERT_EQ(predicted.hero.inc_y, real.hero.inc_y) << "frame " << frames;
+            ASSERT_EQ(predicted.hero.supported, real.hero.supported) << "frame " << frames;
+            ASSERT_EQ(predicted.hero.latch, real.hero.latch) << "frame " << frames;
+            ASSERT_EQ(predicted.hero.ride, real.hero.ride) << "frame " << frames;
             ASSERT_EQ(predicted.oxygen, real.oxygen) << "frame " << frames;
             ASSERT_EQ(predicted.credit, real.credit) << "frame " << frames;
             ASSERT_EQ(predicted.hit, flag_player_hit != 0) << "frame " << frames;

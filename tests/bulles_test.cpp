@@ -254,6 +254,7 @@ TEST(Bulles, RiddenBubbleWearsOutAndItsBurstFreesTheSlot)
         carried += pt_player_bulle == &b;
         if (b.pop != 0) {
             burst_frame = f;
+            EXPECT_EQ(b.pop, 2) << "its burst steps in the frame it wore out (pop_bulles after the wear)";
             EXPECT_EQ(hero_sounds(), std::vector<std::string>({"pop", "bonus"}));
         }
     }
@@ -290,7 +291,7 @@ TEST(Bulles, JumpingOffBurstsHisBubbleWithPopAndJump)
     ctrl_player = CTRL_ACTION;
     game_frame();
     EXPECT_EQ(b.life, 0);
-    EXPECT_NE(b.pop, 0);
+    EXPECT_EQ(b.pop, 2) << "its burst steps in the frame of the jump";
     EXPECT_EQ(hero_sounds(), std::vector<std::string>({"pop", "jump"}));
     EXPECT_EQ(timer_bonus_bulle, 1);
     EXPECT_LT(player_inc_y, 0);

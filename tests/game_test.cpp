@@ -6,8 +6,13 @@
 // open-water level or in level 1 from the data.
 #include "alloc_count.h"
 #include "hero_fixture.h"
+#include "save.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -35,13 +40,6 @@ void game_world(int x = 100, int y = 1000)
     hero_fake_sprites();
     hero_fake_font8();
     fake_fin_picture();
-    nb_pearls = 0;
-    total_pearls = 0;
-    last_oxygene = 0;
-    timer_spr_oxygene = 0;
-    next_level = 0;
-    exit_game = 0;
-    flag_end_key_held = 0;
     hero_clear_buffer();
 }
 
@@ -586,6 +584,60 @@ TEST(Panel, ScoreWithSixDigitsAndLivesWithTwo)
     draw_lives();
     EXPECT_EQ(hero_font8_at(panel, 108, 6, 14), "SCORE: 1234567");
     EXPECT_EQ(hero_font8_at(panel, 124, 18, 9), "LIVES: 12");
+}
+
+// Keys held in frame f of a test's play: walks both ways and jumps now and then.
+uint32_t test_keys(int f)
+{
+    return (f % 50 < 20 ? CTRL_LEFT : f % 50 < 40 ? CTRL_RIGHT : 0) | (f % 23 < 3 ? CTRL_ACTION : 0);
+}
+
+// The playfield's pixels as the last frame drew them.
+std::vector<uint8_t> playfield()
+{
+    SDL_LockSurface(buffer);
+    const auto* px = static_cast<const uint8_t*>(buffer->pixels);
+    std::vector<uint8_t> out(px, px + size_t(buffer->pitch) * size_t(buffer->h));
+    SDL_UnlockSurface(buffer);
+    return out;
+}
+
+bool same_rand(const sRandState& a, const sRandState& b)
+{
+    return std::equal(std::begin(a.words), std::end(a.words), std::begin(b.words)) && a.front == b.front &&
+           a.rear == b.rear && a.seeded == b.seeded;
+}
+
+TEST(Save, ARestoredGamePlaysTheSameFramesAgain)
+{
+    // Level 2 from the data, frames of play with keys; saved on the way.
+    static sGameSave at_save, first, again;
+    game_world();
+    num_map = 2;
+    start_level();
+    timer_get_ready = 4;
+    auto play = [](int from, int to) {
+        for (int f = from; f < to; f++) {
+            ctrl_player = test_keys(f);
+            game_frame();
+        }
+    };
+    play(0, 150);
+    save_game(&at_save);
+    play(150, 600);
+    save_game(&first);
+    const std::vector<uint8_t> first_picture = playfield();
+    ASSERT_NE(std::memcmp(at_save.bytes, first.bytes, SAVE_BYTES), 0) << "play changed the game";
+    ASSERT_FALSE(same_rand(at_save.rand, first.rand)) << "and drew random numbers";
+    EXPECT_GT(timer_bonus_bulle, 0) << "he jumped off or wore out bubbles";
+
+    // Put back, the same keys give the very same game, down to the random numbers.
+    restore_game(at_save);
+    play(150, 600);
+    save_game(&again);
+    EXPECT_TRUE(playfield() == first_picture) << "the same last frame on the screen";
+    EXPECT_EQ(std::memcmp(first.bytes, again.bytes, SAVE_BYTES), 0) << "a restored game drifted";
+    EXPECT_TRUE(same_rand(first.rand, again.rand));
 }
 
 TEST(Frame, AllocatesNothing)

@@ -12,6 +12,7 @@
 #include "gfx.h"
 #include "maps.h"
 #include "player.h"
+#include "save.h"
 #include "test_support.h"
 
 #include <SDL.h>
@@ -128,16 +129,23 @@ inline std::vector<std::string> hero_sounds()
     return out;
 }
 
+// Every variable a frame writes (save.h) as the program started: each
+// world below starts from it, so no test leaves state to the next.
+inline const sGameSave* const hero_start_state = [] {
+    static sGameSave start;
+    save_game(&start);
+    return &start;
+}();
+
 // A quiet level 1: no rock, no bubble and none to come, no whale, the
-// hero at (x, y) standing still, get-ready over, play running.
+// hero at (x, y) standing still, get-ready over, play running; the rest
+// as the program started.
 inline void hero_world(int x = 100, int y = 1000)
 {
+    restore_game(*hero_start_state);
     test_init_video();
     hero_open_sounds();
     hero_sequences();
-    std::memset(tmp_hmap, 0, sizeof tmp_hmap);
-    std::memset(tmp_map, 0, sizeof tmp_map);
-    std::memset(tab_spr_bonus, 0, sizeof tab_spr_bonus);
     num_map = 1;
     init_bulles();
     for (auto& row : tab_timer_bulles) // every column busy: no births
@@ -147,27 +155,9 @@ inline void hero_world(int x = 100, int y = 1000)
     player_x = px_fix(x);
     player_y = px_fix(y);
     player_inc_y = 0;
-    flag_player_bulle = 0;
-    flag_player_jump = 0;
-    flag_player_hit = 0;
     player_bulle_y = PLAYER_NO_SUPPORT;
-    baleine_x = -1;
-    baleine_y = 0;
-    baleine_dir = 1;
-    ctrl_player = 0;
-    flag_secret = 0;
-    flag_bonus_endlevel = 0;
-    timer_get_ready = 0;
-    timer_secret_bonus = 0;
-    timer_oxygen_low = 0;
-    timer_inc_oxygene = 0;
-    flag_ingame = 1;
-    flag_gameover = 0;
-    flag_restart = 0;
-    nb_ents = 0; // no creatures
     player_oxygene = OXYGEN_FULL;
-    lives = 3;
-    score = 0;
+    lives = START_LIVES;
     calc_offset_mapy();
     hero_sounds();
 }

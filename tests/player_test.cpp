@@ -200,6 +200,7 @@ TEST(Player, HeadBumpStopsTheRiseAndBurstsHisBubbleSilently)
     }
     ASSERT_EQ(bump_frame, 6) << "1008, 1006, 1004, 1002, 1000, then the ceiling";
     EXPECT_EQ(b.life, 0);
+    EXPECT_EQ(b.pop, 1) << "its burst starts stepping in the next frame";
     EXPECT_EQ(player_y, px_fix(1000));
     EXPECT_EQ(player_inc_y, 0);
     EXPECT_TRUE(hero_sounds().empty()) << "no pop, no bonus";

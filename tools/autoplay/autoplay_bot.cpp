@@ -168,30 +168,17 @@ void watch_creatures()
 
 int16_t hero_px(const BotModel& m)
 {
-    return fix_px(m.x);
+    return fix_px(m.hero.x);
 }
 int16_t hero_py(const BotModel& m)
 {
-    return fix_px(m.y);
-}
-
-// The surface of bubble i under him, lowering *best when it is higher.
-void contact(BotModel& m, int i, int16_t& best)
-{
-    const BotBubble& b = m.b[i];
-    int16_t height;
-    if (!bulle_contact(hero_px(m), hero_py(m), fix_px(b.x), fix_px(b.y), b.size, &height))
-        return;
-    if (height <= best) {
-        best = height;
-        m.ride = int8_t(i);
-    }
+    return fix_px(m.hero.y);
 }
 
 void move_bubbles(BotModel& m)
 {
     for (int i = 0; i < NB_BULLES; i++) {
-        BotBubble& b = m.b[i];
+        sBulle& b = m.b[i];
         if (b.life == 0)
             continue;
         rise_bulle(&b.y, &b.inc_y, b.acc_y);
@@ -202,9 +189,9 @@ void move_bubbles(BotModel& m)
         }
         if (zone != BULLE_IN_TOP_BAND)
             continue;
-        if (i != m.ride)
+        if (i != m.hero.ride)
             b.life = 0; // bursts in the top band
-        else if (m.supported == 1)
+        else if (m.hero.supported == 1)
             m.won = true; // the glide to the surface begins
         else
             m.stranded = true; // the glide begins without him on the bubble
@@ -223,7 +210,7 @@ int surface_w(int size)
 // The bubble under him now, or -1 (on a floor, or in the water).
 int riding(const BotModel& m)
 {
-    return m.supported == 1 && m.ride >= 0 && m.b[m.ride].life > 0 ? m.ride : -1;
+    return m.hero.supported == 1 && m.hero.ride >= 0 && m.b[m.hero.ride].life > 0 ? m.hero.ride : -1;
 }
 
 // A plan: wait, jump at frame `jump` (or never), and from frame `move_at`
@@ -447,7 +434,7 @@ double settle(BotModel m, int t)
             }
             return best;
         }
-        if (m.supported == 1) { // a floor: wait there for a bubble
+        if (m.hero.supported == 1) { // a floor: wait there for a bubble
             const int16_t floor_y = hero_py(m);
             const double floor_way = way_left(m);
             const int until = t + FLOOR_WAIT;
@@ -456,7 +443,7 @@ double settle(BotModel m, int t)
                 t++;
                 if (m.won || m.stranded || m.dead || riding(m) >= 0)
                     return settle(m, t);
-                if (m.supported == 0 && hero_py(m) > floor_y + PLAYER_H)
+                if (m.hero.supported == 0 && hero_py(m) > floor_y + PLAYER_H)
                     return settle(m, t); // he slid off
             }
             return floor_way + TIME_COST * t + FLOOR_COST + extras(m);
@@ -473,12 +460,12 @@ double evaluate(const BotModel& start, const Plan& p)
 {
     BotModel m = start;
     const int start_ride = riding(start);
-    const bool start_floor = start.supported == 1 && start_ride < 0;
+    const bool start_floor = start.hero.supported == 1 && start_ride < 0;
     bool jumped = false, landed = false;
     int t = 0;
     for (; t < ACT_MAX; t++) {
         const BotKeys k = plan_keys(p, m, t, jumped, landed);
-        const uint8_t latch = m.latch;
+        const uint8_t latch = m.hero.latch;
         bot_model_step(m, k);
         if (m.won)
             return WIN + t + extras(m);
@@ -486,12 +473,12 @@ double evaluate(const BotModel& start, const Plan& p)
             return STRANDED;
         if (m.dead)
             return DEAD - way_left(m);
-        if (k.jump && latch == 0 && m.latch == 1)
+        if (k.jump && latch == 0 && m.hero.latch == 1)
             jumped = true;
-        else if (jumped && m.supported == 1)
+        else if (jumped && m.hero.supported == 1)
             landed = true;
         const int r = riding(m);
-        const bool changed = (r >= 0 && r != start_ride) || (m.supported == 1 && r < 0 && !start_floor);
+        const bool changed = (r >= 0 && r != start_ride) || (m.hero.supported == 1 && r < 0 && !start_floor);
         const bool jump_done = p.jump == NO_JUMP || landed;
         const bool move_done = p.target == NO_MOVE || landed || std::abs(p.target - hero_px(m)) <= 1;
         if ((jump_done && move_done) || (p.jump == NO_JUMP && changed)) {
@@ -505,7 +492,7 @@ double evaluate(const BotModel& start, const Plan& p)
 // The game's oxygen change with its limits, deep enough to count.
 void model_oxygen(BotModel& m, fixed_t delta)
 {
-    if (oxygene_counts_at(m.y))
+    if (oxygene_counts_at(m.hero.y))
         m.oxygen = oxygene_add(m.oxygen, delta);
 }
 
@@ -670,26 +657,14 @@ void bot_set_style(const BotStyle& s)
 BotModel bot_model_from_game()
 {
     BotModel m{};
-    m.x = player_x;
-    m.y = player_y;
-    m.inc_y = player_inc_y;
-    m.supported = flag_player_bulle;
-    m.latch = flag_player_jump;
-    m.ride = -1;
+    m.hero = hero_of_game();
     m.offset = offset_map_y;
     m.won = flag_player_no_move != 0;
     m.stranded = false;
     for (int i = 0; i < NB_BULLES; i++) {
-        const sBulle& s = tab_bulles[i];
-        BotBubble& b = m.b[i];
-        b.x = s.x;
-        b.y = s.y;
-        b.inc_y = s.inc_y;
-        b.acc_y = s.acc_y;
-        b.life = s.pop == 0 ? s.life : 0;
-        b.size = s.size;
-        if (pt_player_bulle == &s)
-            m.ride = int8_t(i);
+        m.b[i] = tab_bulles[i];
+        if (m.b[i].pop != 0)
+            m.b[i].life = 0; // bursting: gone (its life is 0 already)
     }
     m.oxygen = player_oxygene;
     m.credit = timer_inc_oxygene;
@@ -709,43 +684,15 @@ void bot_model_step(BotModel& m, const BotKeys& keys)
     move_bubbles(m);
     if (m.won || m.stranded)
         return;
-    int16_t support = PLAYER_NO_SUPPORT;
-    const int16_t old_x = hero_px(m);
-    int16_t old_y = hero_py(m);
-    m.x += hero_walk_dx(keys.left, keys.right);
-    hero_col_mapx(&m.x, &m.y, old_x, &old_y, m.inc_y);
-    if (m.supported == 1 && hero_jump_starts(&m.latch, keys.jump)) {
-        if (m.ride >= 0)
-            m.b[m.ride].life = 0;
-        m.inc_y = JUMP_SPEED;
-    }
-    m.supported = 0;
-    hero_sink(&m.y, &m.inc_y);
-    m.ride = -1;
-    const int16_t on_whale = hero_whale_support(hero_px(m), hero_py(m), m.inc_y, m.whale_x, m.whale_y, m.whale_dir);
-    if (on_whale < support) {
-        support = on_whale;
-        m.ride = -1;
-    }
-    for (int i = 0; i < NB_BULLES; i++)
-        if (m.b[i].life != 0)
-            contact(m, i, support);
-    if (m.ride >= 0)
-        --m.b[m.ride].life; // worn by his weight; bursts at 0
-    if (hero_catches(hero_py(m), support)) {
-        m.inc_y = 0;
-        m.y = px_fix(support);
-        m.supported = 1;
-    }
-    switch (hero_col_mapy(m.x, &m.y, &m.inc_y, old_y)) {
-    case HERO_MAPY_CEILING:
-        if (m.ride >= 0)
-            m.b[m.ride].life = 0; // the bump bursts his bubble
-        break;
-    case HERO_MAPY_FLOOR: m.supported = 1; break;
-    default: break;
-    }
-    m.offset = offset_for(m.y);
+    // The game's own step over the model's hero and bubbles; the one his
+    // head bumps bursts at once (the game waits for pop_bulles, which the
+    // model does not run: a burst is gone for it).
+    const sHeroFrame f = {keys.left, keys.right, keys.jump, true, true, m.b, m.whale_x, m.whale_y, m.whale_dir};
+    sHeroEvents ev;
+    hero_step(&m.hero, f, &ev);
+    if (ev.bumped >= 0)
+        m.b[ev.bumped].life = 0;
+    m.offset = offset_for(m.hero.y);
     model_creatures(m);
 }
 
@@ -769,7 +716,7 @@ BotKeys bot_decide()
     int targets[3 * NB_BULLES + MAP_W / GRID_STEP + 4];
     int nt = 0;
     targets[nt++] = NO_MOVE;
-    for (const BotBubble& b : m.b) {
+    for (const sBulle& b : m.b) {
         if (b.life <= 0)
             continue;
         const int w = surface_w(b.size);
@@ -786,7 +733,7 @@ BotKeys bot_decide()
         targets[nt++] = x;
 
     const int ride = riding(m);
-    const int jump_until = ride >= 0 ? m.b[ride].life + 1 : m.supported == 1 ? 12 : -1;
+    const int jump_until = ride >= 0 ? m.b[ride].life + 1 : m.hero.supported == 1 ? 12 : -1;
     Plan best{NO_JUMP, 0, NO_MOVE};
     double best_cost = 1e18;
     for (int j = 0; j < NB_JUMP_TIMES; j++) {

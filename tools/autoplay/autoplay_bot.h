@@ -15,6 +15,7 @@
 
 #include "bulles.h"
 #include "fixed.h"
+#include "player.h"
 
 #include <cstdint>
 #include <string>
@@ -37,24 +38,15 @@ struct BotKeys {
     bool jump = false;
 };
 
-// The bot's copy of one bubble.
-struct BotBubble {
-    fixed_t x, y, inc_y, acc_y;
-    int16_t life; // frames it can still carry the hero; 0 = gone or bursting
-    uint16_t size;
-};
-
-// The bot's copy of the moment of play it plans from.
+// The bot's copy of the moment of play it plans from.  The hero and the
+// bubbles are the game's own records, stepped by the game's hero_step.
 struct BotModel {
-    fixed_t x, y, inc_y; // the hero, as player_x, player_y, player_inc_y
-    uint8_t supported;   // flag_player_bulle
-    uint8_t latch;       // flag_player_jump
-    int8_t ride;         // bubble under him (pt_player_bulle), -1 = none
-    int32_t offset;      // offset_map_y
-    bool won;            // a bubble he rides reached the top band
-    bool stranded;       // the glide began with him off its bubble: steering
-                         // is off for good and the level can no longer end
-    BotBubble b[NB_BULLES];
+    sHero hero;                          // as the player's variables hold him (hero_of_game)
+    int32_t offset;                      // offset_map_y
+    bool won;                            // a bubble he rides reached the top band
+    bool stranded;                       // the glide began with him off its bubble: steering
+                                         // is off for good and the level can no longer end
+    sBulle b[NB_BULLES];                 // the pool; a bursting bubble's life is 0: gone for the bot
     fixed_t oxygen;                      // player_oxygene
     int16_t credit;                      // timer_inc_oxygene: bottle units still to come
     int16_t whale_x, whale_y, whale_dir; // as the last entity pass left them
