@@ -3,8 +3,10 @@
 
 #include "gfx.h"
 #include "le.h"
+#include "sound_out.h"
 #include "Voreva_Pellu.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -133,17 +135,209 @@ static bool short_enough(const char* name, const sWavInfo& info, int max_seconds
     return seconds <= max_seconds;
 }
 
-// The music is read from its file a buffer at a time by the mixer's
-// thread, so its megabytes never sit in memory: the stream shows the
-// mixer a plain header of our own, then the samples where the file
-// holds them.
+// ---- the music's stream ---------------------------------------------------
+//
+// The mixer reads the music through a stream of ours: a plain header of
+// our own, then the samples, taken from a ring that the reader fills from
+// the file (see sReadAhead in snd.h).
+//
+// The ring's bytes are counted from the stream's opening: the reader has
+// put `head` bytes in, the mixer has taken `tail` out.  Bytes tail..head
+// are the mixer's to copy out, bytes head..tail + ring_bytes the reader's
+// to fill, and each side copies its bytes with the lock released; the
+// lock guards the two counts and the requests between the sides, and is
+// held only for a few instructions, never over a read of the file or a
+// copy.  A count moves only forward and only on its own side, so a side
+// that looked at the other's count a moment ago sees too few of its bytes,
+// never too many.
+//
+// The mixer asks for samples where the ring does not go on (a seek) by
+// dropping the ring (tail = head) and a restart request (restart_gen,
+// restart_at); the reader throws away a read it started before the
+// request and reads from there.
+//
+// The mixer's reads and seeks are never concurrent with each other: they
+// run on its thread under the audio lock, or on the main thread before
+// the music plays.  So its side's own fields (pos, tail_data) need no lock
+// of ours.
 struct sWavStream {
+    // Set at opening, then only read.
     int fd;
+    char name[40]; // the file's, for the one line about running dry
     uint8_t header[WAV_PLAIN_HEADER];
-    size_t data_at; // offset of the samples in the file
-    size_t size;    // bytes the stream shows: the header and the samples
-    size_t pos;     // where the next read starts, 0..size
+    size_t data_at;    // offset of the samples in the file
+    size_t data_bytes; // sample bytes, whole frames
+    size_t size;       // bytes the stream shows: the header and the samples
+    size_t frame_bytes;
+    uint8_t silence; // a sample byte that plays nothing
+    sReadAhead ahead;
+    uint8_t* ring;
+    SDL_mutex* lock; // nullptr: no reader thread
+    SDL_cond* wake;  // the reader waits on it for room, a request or the end
+    SDL_Thread* thread;
+
+    // The mixer's side.
+    size_t pos;       // where the next read starts, 0..size
+    size_t tail_data; // the sample byte (0..data_bytes - 1) the ring gives next
+
+    // Under the lock.
+    uint64_t head, tail;
+    uint32_t restart_gen; // the mixer's requests, counted
+    size_t restart_at;    // the sample byte the last one asks for
+    long frame_shown;     // pos as a sample frame of the music, for music_position
+    bool ran_dry;         // the mixer found the ring short
+    bool stop;            // the stream is closing
+
+    // The reader's side (under the lock too, as the browser's reads share it).
+    uint32_t read_gen; // the request the reader serves
+    size_t read_data;  // the sample byte it reads next
+    bool said_dry;     // the line about running dry has been printed
 };
+
+// The music playing, for music_position and music_seek (main thread).
+static SDL_RWops* music_rw;
+
+static constexpr size_t MUSIC_RING_BYTES = size_t(4 * AUDIO_RATE * AUDIO_CHANNELS * 2); // 4 s: 352800 bytes
+static constexpr size_t MUSIC_READ_BYTES = 64u << 10;                                   // 0.74 s
+static constexpr Uint32 READ_RETRY_MS = 1000; // a file that gave nothing is tried again after that
+
+sReadAhead music_ahead = {MUSIC_RING_BYTES, MUSIC_READ_BYTES, true, pread};
+
+static void lock(sWavStream* s)
+{
+    if (s->lock)
+        SDL_mutexP(s->lock);
+}
+static void unlock(sWavStream* s)
+{
+    if (s->lock)
+        SDL_mutexV(s->lock);
+}
+static void wake_reader(sWavStream* s)
+{
+    if (s->wake)
+        SDL_CondSignal(s->wake);
+}
+
+static size_t ring_free(const sWavStream* s)
+{
+    return s->ahead.ring_bytes - size_t(s->head - s->tail);
+}
+
+static void say_dry(const sWavStream* s)
+{
+    std::printf("%s: read too slowly, the music is silent until it catches up\n", s->name);
+    std::fflush(stdout);
+}
+
+// One read of the file into the ring's free bytes, the lock held on entry
+// and on return but not during the read.  False when the file gave
+// nothing (an error, or a file cut shorter under us).
+static bool read_ahead_once(sWavStream* s)
+{
+    if (s->read_gen != s->restart_gen) {
+        s->read_gen = s->restart_gen;
+        s->read_data = s->restart_at;
+    }
+    const uint32_t gen = s->read_gen;
+    const size_t at = size_t(s->head % s->ahead.ring_bytes);
+    size_t n = ring_free(s);
+    n = std::min(n, s->ahead.ring_bytes - at);     // up to the ring's end
+    n = std::min(n, s->ahead.read_bytes);          // one read's worth
+    n = std::min(n, s->data_bytes - s->read_data); // up to the samples' end
+    if (n == 0)
+        return true;
+    const off_t from = off_t(s->data_at + s->read_data);
+    unlock(s);
+    ssize_t r;
+    do
+        r = s->ahead.read_at(s->fd, s->ring + at, n, from);
+    while (r < 0 && errno == EINTR);
+    lock(s);
+    if (r <= 0)
+        return false;
+    if (gen == s->restart_gen) { // else the mixer has asked for other samples meanwhile
+        s->head += size_t(r);
+        s->read_data += size_t(r);
+        if (s->read_data == s->data_bytes) // the looped music goes on from its start
+            s->read_data = 0;
+    }
+    return true;
+}
+
+static int reader_main(void* data)
+{
+    sWavStream* s = static_cast<sWavStream*>(data);
+    lock(s);
+    bool failed = false;
+    while (!s->stop) {
+        if (s->ran_dry && !s->said_dry) {
+            s->said_dry = true;
+            unlock(s);
+            say_dry(s);
+            lock(s);
+        } else if (s->read_gen != s->restart_gen || (!failed && ring_free(s) >= s->ahead.read_bytes)) {
+            failed = !read_ahead_once(s);
+        } else if (failed) {
+            SDL_CondWaitTimeout(s->wake, s->lock, READ_RETRY_MS);
+            failed = false;
+        } else {
+            SDL_CondWait(s->wake, s->lock);
+        }
+    }
+    unlock(s);
+    return 0;
+}
+
+// Copies up to `n` samples bytes from sample byte `from` on out of the
+// ring into dst, and returns how many it copied: fewer when the ring
+// holds fewer.  They stay in the ring until samples_taken.
+static size_t take_samples(sWavStream* s, size_t from, uint8_t* dst, size_t n)
+{
+    lock(s);
+    if (from != s->tail_data) { // a seek: the ring starts again there
+        s->tail = s->head;
+        s->tail_data = from;
+        s->restart_at = from;
+        s->restart_gen++;
+        wake_reader(s);
+    }
+    if (!s->thread) // the ring is ours to fill
+        while (size_t(s->head - s->tail) < n && ring_free(s) > 0 && read_ahead_once(s))
+            ;
+    const size_t avail = size_t(s->head - s->tail);
+    unlock(s);
+    const size_t got = std::min(n, avail);
+    const size_t at = size_t(s->tail % s->ahead.ring_bytes); // tail is ours to move
+    const size_t first = std::min(got, s->ahead.ring_bytes - at);
+    std::memcpy(dst, s->ring + at, first);
+    std::memcpy(dst + first, s->ring, got - first);
+    return got;
+}
+
+// Gives back the ring's bytes taken by take_samples: `used` of them are
+// the mixer's now; the rest stay for its next read.  `next` is the sample
+// byte the mixer reads next.
+static void samples_taken(sWavStream* s, size_t used, size_t next, bool dry)
+{
+    lock(s);
+    const bool was_full = ring_free(s) < s->ahead.read_bytes;
+    s->tail += used;
+    s->tail_data = (s->tail_data + used) % s->data_bytes;
+    s->frame_shown = long(next % s->data_bytes / s->frame_bytes);
+    if (was_full && ring_free(s) >= s->ahead.read_bytes)
+        wake_reader(s);
+    const bool say = dry && !s->ran_dry;
+    if (dry)
+        s->ran_dry = true;
+    if (say && s->thread) // the reader says so, off the mixer's thread
+        wake_reader(s);
+    unlock(s);
+    if (say && !s->thread && !s->said_dry) {
+        s->said_dry = true;
+        say_dry(s);
+    }
+}
 
 static sWavStream* stream_of(SDL_RWops* rw)
 {
@@ -163,35 +357,46 @@ template <typename Offset> static Offset stream_seek(SDL_RWops* rw, Offset offse
         return -1;
     }
     s->pos = size_t(to) < s->size ? size_t(to) : s->size;
-    return Offset(s->pos);
+    return Offset(s->pos); // the ring follows at the next read
 }
 
-// Gives whole objects only, as SDL's own streams do.
+// Gives whole objects only, as SDL's own streams do; what the ring lacks
+// is silence, past the objects given.
 template <typename Count> static Count stream_read(SDL_RWops* rw, void* ptr, Count size, Count maxnum)
 {
     sWavStream* s = stream_of(rw);
     if (!(size > 0 && maxnum > 0))
         return 0;
-    const size_t want = size_t(size) * size_t(maxnum);
+    const size_t unit = size_t(size);
+    const size_t want = unit * size_t(maxnum);
     const size_t left = s->size - s->pos;
-    size_t n = (want < left ? want : left) / size_t(size) * size_t(size);
+    const size_t n = (want < left ? want : left) / unit * unit;
     uint8_t* dst = static_cast<uint8_t*>(ptr);
-    size_t got = 0;
-    while (got < n && s->pos + got < WAV_PLAIN_HEADER) {
-        dst[got] = s->header[s->pos + got];
-        got++;
+    const size_t head = s->pos < WAV_PLAIN_HEADER ? std::min(WAV_PLAIN_HEADER - s->pos, n) : 0;
+    if (head > 0)
+        std::memcpy(dst, s->header + s->pos, head);
+    size_t got = head;
+    if (n > head) {
+        // More than the ring holds comes in rounds where the reads fill it;
+        // a reader thread's ring gives what it has now.
+        const size_t from = s->pos + head - WAV_PLAIN_HEADER;
+        size_t samples = 0, taken = 0;
+        for (;;) {
+            const size_t k = take_samples(s, from + samples, dst + head + samples, n - head - samples);
+            samples += k;
+            if (samples == n - head || k == 0 || s->thread)
+                break;
+            samples_taken(s, k, from + samples, false);
+            taken += k;
+        }
+        got = (head + samples) / unit * unit;
+        const size_t given = got > head ? got - head : 0;
+        // Bytes taken past the last whole object are read again next time.
+        samples_taken(s, given > taken ? given - taken : 0, from + given, got < n);
     }
-    while (got < n) {
-        const ssize_t r = pread(s->fd, dst + got, n - got, off_t(s->data_at + s->pos + got - WAV_PLAIN_HEADER));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0) // the file shrank or failed under us: the music ends where it does
-            break;
-        got += size_t(r);
-    }
-    got -= got % size_t(size);
+    std::memset(dst + got, s->silence, n - got);
     s->pos += got;
-    return Count(got / size_t(size));
+    return Count(got / unit);
 }
 
 template <typename Count> static Count stream_write(SDL_RWops*, const void*, Count, Count)
@@ -200,16 +405,68 @@ template <typename Count> static Count stream_write(SDL_RWops*, const void*, Cou
     return 0;
 }
 
+static void free_stream(sWavStream* s)
+{
+    if (s->thread) {
+        lock(s);
+        s->stop = true;
+        wake_reader(s);
+        unlock(s);
+        SDL_WaitThread(s->thread, nullptr); // at most one read of the file away
+    }
+    if (s->wake)
+        SDL_DestroyCond(s->wake);
+    if (s->lock)
+        SDL_DestroyMutex(s->lock);
+    close(s->fd);
+    std::free(s->ring);
+    std::free(s);
+}
+
 static int stream_close(SDL_RWops* rw)
 {
-    sWavStream* s = stream_of(rw);
-    close(s->fd);
-    std::free(s);
+    if (rw == music_rw)
+        music_rw = nullptr;
+    free_stream(stream_of(rw));
     SDL_FreeRW(rw);
     return 0;
 }
 
-SDL_RWops* open_wav_stream(const char* name, int max_seconds, char* why, size_t why_size)
+// The ring, filled ahead before the mixer's first read, and the reader
+// thread if `ahead` asks for one and one can be had (else the stream's
+// reads fill the ring themselves).  False when memory is short.
+static bool start_reading(sWavStream* s, const sReadAhead& ahead)
+{
+    s->ahead = ahead;
+    s->ahead.ring_bytes = std::max<size_t>(s->ahead.ring_bytes, 1);
+    s->ahead.read_bytes = std::clamp<size_t>(s->ahead.read_bytes, 1, s->ahead.ring_bytes);
+    s->ring = static_cast<uint8_t*>(std::malloc(s->ahead.ring_bytes));
+    if (!s->ring)
+        return false;
+    // A read's worth at once (or the samples once), so the music starts
+    // with its samples there; no other thread looks at the stream yet.
+    const size_t first = std::min(s->ahead.read_bytes, s->data_bytes);
+    while (size_t(s->head - s->tail) < first && read_ahead_once(s))
+        ;
+#ifndef __EMSCRIPTEN__ // the browser's SDL has no threads
+    if (ahead.thread) {
+        s->lock = SDL_CreateMutex();
+        s->wake = s->lock ? SDL_CreateCond() : nullptr;
+        s->thread = s->wake ? SDL_CreateThread(reader_main, s) : nullptr;
+        if (!s->thread) { // the stream's own reads fill the ring, as in the browser
+            if (s->wake)
+                SDL_DestroyCond(s->wake);
+            if (s->lock)
+                SDL_DestroyMutex(s->lock);
+            s->wake = nullptr;
+            s->lock = nullptr;
+        }
+    }
+#endif
+    return true;
+}
+
+SDL_RWops* open_wav_stream(const char* name, int max_seconds, const sReadAhead& ahead, char* why, size_t why_size)
 {
     size_t size = 0;
     const int fd = open_data_file(name, &size, why, why_size);
@@ -224,28 +481,62 @@ SDL_RWops* open_wav_stream(const char* name, int max_seconds, char* why, size_t 
     const char* bad = avail < 0 ? std::strerror(errno) : check_wav_head(head, size_t(avail), size, &info);
     sWavStream* s = nullptr;
     SDL_RWops* rw = nullptr;
-    if (bad)
+    if (bad) {
         std::snprintf(why, why_size, "%s: %s", name, bad);
-    else if (!short_enough(name, info, max_seconds, why, why_size))
-        ;
-    else if (!(s = static_cast<sWavStream*>(std::malloc(sizeof *s))) || !(rw = SDL_AllocRW()))
-        std::snprintf(why, why_size, "%s cannot be read: %s", name, std::strerror(ENOMEM));
+    } else if (short_enough(name, info, max_seconds, why, why_size)) {
+        s = static_cast<sWavStream*>(std::calloc(1, sizeof *s));
+        if (s) {
+            s->fd = fd;
+            std::snprintf(s->name, sizeof s->name, "%s", name);
+            put_plain_header(s->header, info);
+            s->data_at = info.data_at;
+            s->data_bytes = info.data_bytes;
+            s->size = WAV_PLAIN_HEADER + info.data_bytes;
+            s->frame_bytes = size_t(info.channels) * size_t(info.bits / 8);
+            s->silence = info.bits == 8 ? 0x80 : 0; // 8-bit samples are unsigned
+        }
+        if (!s || !start_reading(s, ahead) || !(rw = SDL_AllocRW()))
+            std::snprintf(why, why_size, "%s cannot be read: %s", name, std::strerror(ENOMEM));
+    }
     if (!rw) {
-        std::free(s);
-        close(fd);
+        if (s)
+            free_stream(s); // closes fd
+        else
+            close(fd);
         return nullptr;
     }
-    s->fd = fd;
-    put_plain_header(s->header, info);
-    s->data_at = info.data_at;
-    s->size = WAV_PLAIN_HEADER + info.data_bytes;
-    s->pos = 0;
     rw->seek = stream_seek;
     rw->read = stream_read;
     rw->write = stream_write;
     rw->close = stream_close;
     rw->hidden.unknown.data1 = s;
     return rw;
+}
+
+long music_position()
+{
+    if (!music_rw)
+        return -1;
+    sWavStream* s = stream_of(music_rw);
+    lock(s);
+    const long frame = s->frame_shown;
+    unlock(s);
+    return frame;
+}
+
+void music_seek(long frame)
+{
+    if (!music_rw)
+        return;
+    sWavStream* s = stream_of(music_rw);
+    const long frames = long(s->data_bytes / s->frame_bytes);
+    const long to = frame < 0 ? 0 : frame > frames ? frames : frame;
+    SDL_LockAudio();                                         // the mixer's side of the stream is the mixer's
+    s->pos = WAV_PLAIN_HEADER + size_t(to) * s->frame_bytes; // the ring follows at the next read
+    lock(s);
+    s->frame_shown = to % frames; // the end: the start of the next loop
+    unlock(s);
+    SDL_UnlockAudio();
 }
 
 // Reads and checks an effect's WAV file and loads its rebuilt bytes into
@@ -274,10 +565,12 @@ static Mix_Chunk* load_effect(const char* name, char* why, size_t why_size)
 
 static Mix_Music* load_music(const char* name, char* why, size_t why_size)
 {
-    SDL_RWops* rw = open_wav_stream(name, WAV_MAX_MUSIC_SECONDS, why, why_size);
+    SDL_RWops* rw = open_wav_stream(name, WAV_MAX_MUSIC_SECONDS, music_ahead, why, why_size);
     Mix_Music* music = rw ? Mix_LoadMUSType_RW(rw, MUS_WAV, 1) : nullptr; // the music closes the stream
     if (rw && !music)
         std::snprintf(why, why_size, "%s: %s", name, Mix_GetError());
+    if (music)
+        music_rw = rw;
     return music;
 }
 

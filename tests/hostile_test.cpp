@@ -11,11 +11,14 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -156,18 +159,46 @@ TEST(WavCheck, RebuiltHeaderIsReadBySdlWithTheSamplesThatArePresent)
     SDL_FreeWAV(buf);
 }
 
-// Everything a stream gives, read in pieces of `piece` bytes.
-std::vector<uint8_t> read_all(SDL_RWops* rw, int piece)
+// Everything a stream gives from where it stands to its end, read in
+// pieces of `piece` bytes.  A read that gets nothing is tried again until
+// nothing has come for `patience` (a reader thread brings the rest later).
+std::vector<uint8_t> read_all(SDL_RWops* rw, int piece, std::chrono::milliseconds patience)
 {
+    const int at = SDL_RWseek(rw, 0, RW_SEEK_CUR);
+    const int end = SDL_RWseek(rw, 0, RW_SEEK_END);
+    SDL_RWseek(rw, at, RW_SEEK_SET);
     std::vector<uint8_t> out;
     std::vector<uint8_t> buf(static_cast<size_t>(piece));
-    int n;
-    while ((n = SDL_RWread(rw, buf.data(), 1, piece)) > 0)
+    auto give_up = std::chrono::steady_clock::now() + patience;
+    while (SDL_RWseek(rw, 0, RW_SEEK_CUR) < end) {
+        const int n = SDL_RWread(rw, buf.data(), 1, piece);
         out.insert(out.end(), buf.begin(), buf.begin() + n);
+        if (n > 0)
+            give_up = std::chrono::steady_clock::now() + patience;
+        else if (std::chrono::steady_clock::now() >= give_up)
+            break;
+        else
+            SDL_Delay(1);
+    }
     return out;
 }
+constexpr std::chrono::milliseconds UNTIL_THE_END{20000}, NOT_AT_ALL{0}, A_MOMENT{1000};
 
-TEST(WavStream, ShowsTheRebuiltFileReadFromDiskAndSeeksLikeAFile)
+// The ways a stream may read ahead: the music's, and small rings that
+// wrap many times over the samples, with and without a reader thread.
+struct Ahead {
+    const char* what;
+    sReadAhead ahead;
+};
+// The patience a reading needs with each: a reader thread brings the
+// samples after a seek a moment later.
+const Ahead AHEADS[] = {
+    {"the music's", music_ahead},
+    {"a short ring filled by the reads", {1000, 300, false, pread}},
+    {"a short ring filled by a thread 7 bytes at a time", {1000, 7, true, pread}},
+};
+
+TEST(WavStream, ShowsTheRebuiltFileReadAheadAndSeeksLikeAFile)
 {
     const std::string dir = test_temp_dir();
     const std::string path = dir + "/music.wav";
@@ -177,25 +208,138 @@ TEST(WavStream, ShowsTheRebuiltFileReadFromDiskAndSeeksLikeAFile)
     ASSERT_EQ(check_wav(b.data(), b.size(), &info), nullptr);
     const uint8_t* plain = rebuild_wav(b.data(), info);
     const std::vector<uint8_t> expected(plain, plain + WAV_PLAIN_HEADER + info.data_bytes);
+    const int size = int(expected.size());
 
-    char why[200] = "";
-    SDL_RWops* rw = open_wav_stream(path.c_str(), 10, why, sizeof why);
-    ASSERT_NE(rw, nullptr) << why;
-    for (int piece : {1, 7, 44, 4096}) {
-        SCOPED_TRACE(piece);
-        EXPECT_EQ(SDL_RWseek(rw, 0, RW_SEEK_SET), 0);
-        EXPECT_EQ(read_all(rw, piece), expected);
+    for (const Ahead& a : AHEADS) {
+        SCOPED_TRACE(a.what);
+        char why[200] = "";
+        SDL_RWops* rw = open_wav_stream(path.c_str(), 10, a.ahead, why, sizeof why);
+        ASSERT_NE(rw, nullptr) << why;
+        for (int piece : {1, 7, 44, 4096}) {
+            SCOPED_TRACE(piece);
+            EXPECT_EQ(SDL_RWseek(rw, 0, RW_SEEK_SET), 0);
+            EXPECT_EQ(read_all(rw, piece, UNTIL_THE_END), expected);
+        }
+        // Anywhere, as a seek asks: the ring starts again there.
+        for (int at : {size - 1, 44, 45, 2001, 3, 1000}) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(SDL_RWseek(rw, at, RW_SEEK_SET), at);
+            const std::vector<uint8_t> got = read_all(rw, 999, UNTIL_THE_END);
+            EXPECT_TRUE(got.size() == size_t(size - at) && std::equal(got.begin(), got.end(), expected.begin() + at));
+        }
+        EXPECT_EQ(SDL_RWseek(rw, -4, RW_SEEK_END), size - 4);
+        uint16_t last[3];
+        int objects = 0;
+        for (int tries = 0; objects == 0 && tries < 2000; tries++, SDL_Delay(1))
+            objects = SDL_RWread(rw, last, 2, 3);
+        EXPECT_EQ(objects, 2) << "whole objects only";
+        EXPECT_EQ(SDL_RWseek(rw, 10, RW_SEEK_CUR), size) << "no further than the end";
+        EXPECT_EQ(SDL_RWseek(rw, -1, RW_SEEK_SET), -1);
+        SDL_RWclose(rw);
     }
-    EXPECT_EQ(SDL_RWseek(rw, -4, RW_SEEK_END), int(expected.size()) - 4);
-    uint16_t last[3];
-    EXPECT_EQ(SDL_RWread(rw, last, 2, 3), 2) << "whole objects only";
-    EXPECT_EQ(SDL_RWseek(rw, 10, RW_SEEK_CUR), int(expected.size())) << "no further than the end";
-    EXPECT_EQ(SDL_RWseek(rw, -1, RW_SEEK_SET), -1);
-    // A file cut under a playing stream ends the samples where it ends.
-    ASSERT_EQ(truncate(path.c_str(), off_t(info.data_at + 100)), 0);
-    SDL_RWseek(rw, 0, RW_SEEK_SET);
-    EXPECT_EQ(read_all(rw, 64).size(), WAV_PLAIN_HEADER + 100);
+}
+
+TEST(WavStream, AFileCutUnderTheStreamGivesOnlyItsOwnSamplesThenSilence)
+{
+    const std::string dir = test_temp_dir();
+    const std::string path = dir + "/music.wav";
+    const std::vector<uint8_t> b = make_wav(1, 8000, 8, 4000);
+    for (const Ahead& a : AHEADS) {
+        SCOPED_TRACE(a.what);
+        test_write_file(path, b);
+        char why[200] = "";
+        testing::internal::CaptureStdout();
+        SDL_RWops* rw = open_wav_stream(path.c_str(), 10, a.ahead, why, sizeof why);
+        ASSERT_NE(rw, nullptr) << why;
+        ASSERT_EQ(truncate(path.c_str(), off_t(WAV_PLAIN_HEADER + 100)), 0);
+        SDL_RWseek(rw, 1500, RW_SEEK_SET); // past the cut, to where the ring does not go
+        std::vector<uint8_t> got(2000, 1);
+        EXPECT_EQ(SDL_RWread(rw, got.data(), 1, 2000), 0);
+        EXPECT_EQ(got, std::vector<uint8_t>(2000, 0x80)) << "8-bit silence";
+        EXPECT_EQ(SDL_RWseek(rw, 0, RW_SEEK_CUR), 1500) << "the music waits there";
+        SDL_RWseek(rw, 0, RW_SEEK_SET);
+        // What was read ahead may still play; nothing but the file's own bytes.
+        got = read_all(rw, 64, a.ahead.thread ? A_MOMENT : NOT_AT_ALL);
+        SDL_RWclose(rw);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, path + ": read too slowly, the music is silent until it catches up\n") << "said once";
+        EXPECT_GE(got.size(), WAV_PLAIN_HEADER + 100);
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), b.begin()));
+    }
+}
+
+// The music's reads of the file, slowed down as on a disk that has gone
+// to sleep, and where they started.
+struct FileRead {
+    off_t at;
+    ssize_t got;
+};
+std::vector<FileRead> slow_reads;
+std::mutex slow_reads_lock;
+ssize_t slow_pread(int fd, void* buf, size_t count, off_t offset)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const ssize_t got = pread(fd, buf, count, offset);
+    std::lock_guard<std::mutex> hold(slow_reads_lock);
+    slow_reads.push_back({offset, got});
+    return got;
+}
+
+TEST(WavStream, ASlowDiskNeverHoldsTheMixerAndTheMusicGoesOnWhereItStopped)
+{
+    const std::string dir = test_temp_dir();
+    const std::string path = dir + "/music.wav";
+    const std::vector<uint8_t> b = make_wav(2, 22050, 16, 1024); // 4096 sample bytes
+    test_write_file(path, b);
+    const sReadAhead ahead = {3000, 1000, true, slow_pread};
+    char why[200] = "";
+    testing::internal::CaptureStdout();
+    SDL_RWops* rw = open_wav_stream(path.c_str(), 10, ahead, why, sizeof why);
+    ASSERT_NE(rw, nullptr) << why;
+    // As the mixer reads: a buffer's worth as one object, its position
+    // asked for each time, round the loop twice.
+    std::vector<uint8_t> played;
+    int dry = 0;
+    double slowest = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    SDL_RWseek(rw, WAV_PLAIN_HEADER, RW_SEEK_SET);
+    while (played.size() < 2 * 4096 && std::chrono::steady_clock::now() < give_up) {
+        int at = SDL_RWseek(rw, 0, RW_SEEK_CUR);
+        if (at == int(b.size())) // the loop
+            at = SDL_RWseek(rw, WAV_PLAIN_HEADER, RW_SEEK_SET);
+        const int len = std::min(256, int(b.size()) - at);
+        uint8_t buf[256];
+        std::memset(buf, 1, sizeof buf);
+        const auto t0 = std::chrono::steady_clock::now();
+        const int n = SDL_RWread(rw, buf, len, 1);
+        slowest = std::max(slowest, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (n == 1) {
+            played.insert(played.end(), buf, buf + len);
+        } else {
+            dry++;
+            EXPECT_EQ(std::count(buf, buf + len, 0), len) << "silence";
+            EXPECT_EQ(SDL_RWseek(rw, 0, RW_SEEK_CUR), at) << "the music waits";
+            SDL_Delay(10); // the next buffer
+        }
+    }
     SDL_RWclose(rw);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              path + ": read too slowly, the music is silent until it catches up\n");
+    EXPECT_LT(slowest, 0.02) << "a read waited on the disk";
+    EXPECT_GT(dry, 0) << "the disk was never too slow: nothing shown";
+    ASSERT_EQ(played.size(), 2u * 4096);
+    for (int pass = 0; pass < 2; pass++)
+        EXPECT_TRUE(std::equal(b.begin() + WAV_PLAIN_HEADER, b.end(), played.begin() + pass * 4096));
+    // The reader went on from the samples' end to their start: each read
+    // of the file started where the last one ended.
+    std::lock_guard<std::mutex> hold(slow_reads_lock);
+    ASSERT_FALSE(slow_reads.empty());
+    off_t next = off_t(WAV_PLAIN_HEADER);
+    for (const FileRead& r : slow_reads) {
+        EXPECT_EQ(r.at, next);
+        ASSERT_GT(r.got, 0);
+        next = r.at + r.got == off_t(b.size()) ? off_t(WAV_PLAIN_HEADER) : r.at + r.got;
+    }
 }
 
 TEST(WavStream, RefusesWhatTheMusicMayNotBe)
@@ -221,7 +365,7 @@ TEST(WavStream, RefusesWhatTheMusicMayNotBe)
         if (!c.bytes.empty())
             test_write_file(path, c.bytes);
         char why[200] = "";
-        in_dir(dir, [&] { EXPECT_EQ(open_wav_stream("music.wav", 3, why, sizeof why), nullptr); });
+        in_dir(dir, [&] { EXPECT_EQ(open_wav_stream("music.wav", 3, music_ahead, why, sizeof why), nullptr); });
         EXPECT_STREQ(why, c.why);
     }
 }

@@ -12,6 +12,7 @@
 #include "png_write.h"
 #include "sdl_kind.h"
 #include "sound_out.h"
+#include "snd.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -44,6 +45,9 @@ static const char USAGE[] = "usage: vp_run --data DIR [options]\n"
                             "                  the game and how its sound opened:\n"
                             "                  sdl=1.2.V over_sdl2=0|1 mixer=HZ device=HZ doubled=0|1\n"
                             "                  (mixer=0 device=0 without sound)\n"
+                            "  --slow-reads MS each read of the music's file first waits MS ms (0 to\n"
+                            "                  10000), as a slow or sleeping disk would: the music's\n"
+                            "                  read-ahead keeps the frames at their pace\n"
                             "\n"
                             "Input script: one event a line, '#' starts a comment:\n"
                             "  FRAME down KEY     key pressed before frame FRAME is played\n"
@@ -164,6 +168,14 @@ static int at_x, at_y;
 static std::string out = ".", title_png;
 static bool first_title = true;
 
+// --slow-reads: the music's reads of its file, each delayed.
+static long slow_reads_ms;
+static ssize_t slow_pread(int fd, void* buf, size_t count, off_t offset)
+{
+    SDL_Delay(Uint32(slow_reads_ms));
+    return pread(fd, buf, count, offset);
+}
+
 static void report()
 {
     char line[FINAL_LINE_SIZE];
@@ -265,6 +277,8 @@ int main(int argc, char** argv)
             ;
         else if (a == "--sdl-line" && parse_long(v, &sdl_line) && (sdl_line == 0 || sdl_line == 1))
             ;
+        else if (a == "--slow-reads" && parse_long(v, &slow_reads_ms) && slow_reads_ms >= 0 && slow_reads_ms <= 10000)
+            ;
         else
             usage_error("bad option " + a + " " + v);
     }
@@ -281,6 +295,8 @@ int main(int argc, char** argv)
     if (chdir(data) != 0)
         usage_error(std::string("cannot enter data directory ") + data);
 
+    if (slow_reads_ms > 0)
+        music_ahead.read_at = slow_pread;
     std::atexit(report); // also when the game stops itself
     game_startup(unsigned(seed));
     if (sdl_line)
