@@ -8,9 +8,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 static constexpr uint16_t WAV_PCM = 1;      // format tag of plain PCM
@@ -172,9 +178,10 @@ struct sWavStream {
     uint8_t silence; // a sample byte that plays nothing
     sReadAhead ahead;
     uint8_t* ring;
-    SDL_mutex* lock; // nullptr: no reader thread
-    SDL_cond* wake;  // the reader waits on it for room, a request or the end
-    SDL_Thread* thread;
+    bool has_reader;              // a reader thread fills the ring, else the reads do
+    std::thread reader;           // of the C++ library, not SDL's: see start_reading
+    std::mutex lock;              // guards what is below
+    std::condition_variable wake; // the reader waits on it for room, a request or the end
 
     // The mixer's side.
     size_t pos;       // where the next read starts, 0..size
@@ -199,25 +206,11 @@ static SDL_RWops* music_rw;
 
 static constexpr size_t MUSIC_RING_BYTES = size_t(4 * AUDIO_RATE * AUDIO_CHANNELS * 2); // 4 s: 352800 bytes
 static constexpr size_t MUSIC_READ_BYTES = 64u << 10;                                   // 0.74 s
-static constexpr Uint32 READ_RETRY_MS = 1000; // a file that gave nothing is tried again after that
+static constexpr std::chrono::milliseconds READ_RETRY{1000}; // a file that gave nothing is tried again after that
 
 sReadAhead music_ahead = {MUSIC_RING_BYTES, MUSIC_READ_BYTES, true, pread};
 
-static void lock(sWavStream* s)
-{
-    if (s->lock)
-        SDL_mutexP(s->lock);
-}
-static void unlock(sWavStream* s)
-{
-    if (s->lock)
-        SDL_mutexV(s->lock);
-}
-static void wake_reader(sWavStream* s)
-{
-    if (s->wake)
-        SDL_CondSignal(s->wake);
-}
+using Held = std::unique_lock<std::mutex>;
 
 static size_t ring_free(const sWavStream* s)
 {
@@ -233,7 +226,7 @@ static void say_dry(const sWavStream* s)
 // One read of the file into the ring's free bytes, the lock held on entry
 // and on return but not during the read.  False when the file gave
 // nothing (an error, or a file cut shorter under us).
-static bool read_ahead_once(sWavStream* s)
+static bool read_ahead_once(sWavStream* s, Held& held)
 {
     if (s->read_gen != s->restart_gen) {
         s->read_gen = s->restart_gen;
@@ -248,12 +241,12 @@ static bool read_ahead_once(sWavStream* s)
     if (n == 0)
         return true;
     const off_t from = off_t(s->data_at + s->read_data);
-    unlock(s);
+    held.unlock();
     ssize_t r;
     do
         r = s->ahead.read_at(s->fd, s->ring + at, n, from);
     while (r < 0 && errno == EINTR);
-    lock(s);
+    held.lock();
     if (r <= 0)
         return false;
     if (gen == s->restart_gen) { // else the mixer has asked for other samples meanwhile
@@ -265,28 +258,25 @@ static bool read_ahead_once(sWavStream* s)
     return true;
 }
 
-static int reader_main(void* data)
+static void reader_main(sWavStream* s)
 {
-    sWavStream* s = static_cast<sWavStream*>(data);
-    lock(s);
+    Held held(s->lock);
     bool failed = false;
     while (!s->stop) {
         if (s->ran_dry && !s->said_dry) {
             s->said_dry = true;
-            unlock(s);
+            held.unlock();
             say_dry(s);
-            lock(s);
+            held.lock();
         } else if (s->read_gen != s->restart_gen || (!failed && ring_free(s) >= s->ahead.read_bytes)) {
-            failed = !read_ahead_once(s);
+            failed = !read_ahead_once(s, held);
         } else if (failed) {
-            SDL_CondWaitTimeout(s->wake, s->lock, READ_RETRY_MS);
+            s->wake.wait_for(held, READ_RETRY);
             failed = false;
         } else {
-            SDL_CondWait(s->wake, s->lock);
+            s->wake.wait(held);
         }
     }
-    unlock(s);
-    return 0;
 }
 
 // Copies up to `n` samples bytes from sample byte `from` on out of the
@@ -294,19 +284,19 @@ static int reader_main(void* data)
 // holds fewer.  They stay in the ring until samples_taken.
 static size_t take_samples(sWavStream* s, size_t from, uint8_t* dst, size_t n)
 {
-    lock(s);
+    Held held(s->lock);
     if (from != s->tail_data) { // a seek: the ring starts again there
         s->tail = s->head;
         s->tail_data = from;
         s->restart_at = from;
         s->restart_gen++;
-        wake_reader(s);
+        s->wake.notify_one();
     }
-    if (!s->thread) // the ring is ours to fill
-        while (size_t(s->head - s->tail) < n && ring_free(s) > 0 && read_ahead_once(s))
+    if (!s->has_reader) // the ring is ours to fill
+        while (size_t(s->head - s->tail) < n && ring_free(s) > 0 && read_ahead_once(s, held))
             ;
     const size_t avail = size_t(s->head - s->tail);
-    unlock(s);
+    held.unlock();
     const size_t got = std::min(n, avail);
     const size_t at = size_t(s->tail % s->ahead.ring_bytes); // tail is ours to move
     const size_t first = std::min(got, s->ahead.ring_bytes - at);
@@ -320,20 +310,20 @@ static size_t take_samples(sWavStream* s, size_t from, uint8_t* dst, size_t n)
 // byte the mixer reads next.
 static void samples_taken(sWavStream* s, size_t used, size_t next, bool dry)
 {
-    lock(s);
+    Held held(s->lock);
     const bool was_full = ring_free(s) < s->ahead.read_bytes;
     s->tail += used;
     s->tail_data = (s->tail_data + used) % s->data_bytes;
     s->frame_shown = long(next % s->data_bytes / s->frame_bytes);
     if (was_full && ring_free(s) >= s->ahead.read_bytes)
-        wake_reader(s);
+        s->wake.notify_one();
     const bool say = dry && !s->ran_dry;
     if (dry)
         s->ran_dry = true;
-    if (say && s->thread) // the reader says so, off the mixer's thread
-        wake_reader(s);
-    unlock(s);
-    if (say && !s->thread && !s->said_dry) {
+    if (say && s->has_reader) // the reader says so, off the mixer's thread
+        s->wake.notify_one();
+    held.unlock();
+    if (say && !s->has_reader && !s->said_dry) {
         s->said_dry = true;
         say_dry(s);
     }
@@ -384,7 +374,7 @@ template <typename Count> static Count stream_read(SDL_RWops* rw, void* ptr, Cou
         for (;;) {
             const size_t k = take_samples(s, from + samples, dst + head + samples, n - head - samples);
             samples += k;
-            if (samples == n - head || k == 0 || s->thread)
+            if (samples == n - head || k == 0 || s->has_reader)
                 break;
             samples_taken(s, k, from + samples, false);
             taken += k;
@@ -407,20 +397,17 @@ template <typename Count> static Count stream_write(SDL_RWops*, const void*, Cou
 
 static void free_stream(sWavStream* s)
 {
-    if (s->thread) {
-        lock(s);
-        s->stop = true;
-        wake_reader(s);
-        unlock(s);
-        SDL_WaitThread(s->thread, nullptr); // at most one read of the file away
+    if (s->reader.joinable()) {
+        {
+            std::lock_guard<std::mutex> hold(s->lock);
+            s->stop = true;
+        }
+        s->wake.notify_one();
+        s->reader.join(); // at most one read of the file away
     }
-    if (s->wake)
-        SDL_DestroyCond(s->wake);
-    if (s->lock)
-        SDL_DestroyMutex(s->lock);
     close(s->fd);
     std::free(s->ring);
-    std::free(s);
+    delete s;
 }
 
 static int stream_close(SDL_RWops* rw)
@@ -434,7 +421,10 @@ static int stream_close(SDL_RWops* rw)
 
 // The ring, filled ahead before the mixer's first read, and the reader
 // thread if `ahead` asks for one and one can be had (else the stream's
-// reads fill the ring themselves).  False when memory is short.
+// reads fill the ring themselves).  False when memory is short.  The
+// reader is a thread of the C++ library that calls nothing of SDL's: at
+// the game's exit sdl12-compat unloads SDL 2 while the reader may still
+// be in a read, and SDL's own thread would come back into unloaded code.
 static bool start_reading(sWavStream* s, const sReadAhead& ahead)
 {
     s->ahead = ahead;
@@ -446,20 +436,16 @@ static bool start_reading(sWavStream* s, const sReadAhead& ahead)
     // A read's worth at once (or the samples once), so the music starts
     // with its samples there; no other thread looks at the stream yet.
     const size_t first = std::min(s->ahead.read_bytes, s->data_bytes);
-    while (size_t(s->head - s->tail) < first && read_ahead_once(s))
+    Held held(s->lock);
+    while (size_t(s->head - s->tail) < first && read_ahead_once(s, held))
         ;
-#ifndef __EMSCRIPTEN__ // the browser's SDL has no threads
+    held.unlock();
+#ifndef __EMSCRIPTEN__ // the browser's build has no threads
     if (ahead.thread) {
-        s->lock = SDL_CreateMutex();
-        s->wake = s->lock ? SDL_CreateCond() : nullptr;
-        s->thread = s->wake ? SDL_CreateThread(reader_main, s) : nullptr;
-        if (!s->thread) { // the stream's own reads fill the ring, as in the browser
-            if (s->wake)
-                SDL_DestroyCond(s->wake);
-            if (s->lock)
-                SDL_DestroyMutex(s->lock);
-            s->wake = nullptr;
-            s->lock = nullptr;
+        try {
+            s->reader = std::thread(reader_main, s);
+            s->has_reader = true;
+        } catch (const std::system_error&) { // the stream's own reads fill the ring, as in the browser
         }
     }
 #endif
@@ -484,7 +470,7 @@ SDL_RWops* open_wav_stream(const char* name, int max_seconds, const sReadAhead& 
     if (bad) {
         std::snprintf(why, why_size, "%s: %s", name, bad);
     } else if (short_enough(name, info, max_seconds, why, why_size)) {
-        s = static_cast<sWavStream*>(std::calloc(1, sizeof *s));
+        s = new (std::nothrow) sWavStream();
         if (s) {
             s->fd = fd;
             std::snprintf(s->name, sizeof s->name, "%s", name);
@@ -518,10 +504,8 @@ long music_position()
     if (!music_rw)
         return -1;
     sWavStream* s = stream_of(music_rw);
-    lock(s);
-    const long frame = s->frame_shown;
-    unlock(s);
-    return frame;
+    std::lock_guard<std::mutex> hold(s->lock);
+    return s->frame_shown;
 }
 
 void music_seek(long frame)
@@ -533,9 +517,10 @@ void music_seek(long frame)
     const long to = frame < 0 ? 0 : frame > frames ? frames : frame;
     SDL_LockAudio();                                         // the mixer's side of the stream is the mixer's
     s->pos = WAV_PLAIN_HEADER + size_t(to) * s->frame_bytes; // the ring follows at the next read
-    lock(s);
-    s->frame_shown = to % frames; // the end: the start of the next loop
-    unlock(s);
+    {
+        std::lock_guard<std::mutex> hold(s->lock);
+        s->frame_shown = to % frames; // the end: the start of the next loop
+    }
     SDL_UnlockAudio();
 }
 

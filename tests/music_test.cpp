@@ -134,6 +134,7 @@ TEST(Music, ItsPositionFollowsTheMixerAndASeekGoesOnFromThere)
 {
     const std::string dir = test_copy_of_data();
     ASSERT_EQ(chdir(dir.c_str()), 0);
+    music_ahead.read_at = pread;
     game_startup(1);
     ASSERT_NE(VorevaPellu_musique, nullptr);
     SDL_Delay(500);

@@ -2,7 +2,8 @@
 # Builds the game, its tools and its tests again with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ (-O1, no benchmarks), then
 # runs there the unit tests, the short soaks and the autoplayer on every
-# level.  Any report stops the program that made it and fails the run.
+# level; then the music's threads under ThreadSanitizer (build-tsan/).
+# Any report stops the program that made it and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,4 +39,13 @@ for level in $(seq 1 "$levels"); do
         exit 1
     fi
 done
+# ThreadSanitizer over the threads' shared data: the music's read-ahead
+# between its reader and the mixer, its tests with slowed reads, a paced
+# game and a whole kept game (tests/music_test.cpp).
+cd ..
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVP_TSAN=ON -DVP_DATAGEN=OFF \
+      -DVP_DATA_FROM="$PWD/build/data" >/dev/null
+cmake --build build-tsan -j"$jobs" --target vp_run music_test hostile_test
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/music_test
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/hostile_test --gtest_filter='WavStream.*'
 echo "sanitizer run: no report"

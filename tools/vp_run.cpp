@@ -17,12 +17,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -168,11 +170,12 @@ static int at_x, at_y;
 static std::string out = ".", title_png;
 static bool first_title = true;
 
-// --slow-reads: the music's reads of its file, each delayed.
+// --slow-reads: the music's reads of its file, each delayed (on the
+// music's reader thread, which calls nothing of SDL's).
 static long slow_reads_ms;
 static ssize_t slow_pread(int fd, void* buf, size_t count, off_t offset)
 {
-    SDL_Delay(Uint32(slow_reads_ms));
+    std::this_thread::sleep_for(std::chrono::milliseconds(slow_reads_ms));
     return pread(fd, buf, count, offset);
 }
 
