@@ -186,7 +186,7 @@ void title_screen()
 
     bool done = false;
     SDL_Event event;
-    while (!done && SDL_WaitEvent(&event)) {
+    while (!done && wait_event(&event)) {  // asleep until a key, not a look every 10 ms
         translate_event(event);            // a gamepad's start button arrives as the start key
         if (desktop_event(event, false)) { // F11, M, focus: the title is shown again
             present();
@@ -321,6 +321,11 @@ long play_games(const sPlayHooks& hooks)
                     if (hooks.after_frame)
                         hooks.after_frame(frame);
                     frame++;
+                } else if (level_running()) {
+                    // Paused, and not on its way out (Esc, the close
+                    // button): asleep until the player or the window
+                    // system says something.
+                    wait_event(nullptr);
                 }
                 if (hooks.frame_delay_ms > 0)
                     SDL_Delay(Uint32(hooks.frame_delay_ms));

@@ -4,6 +4,7 @@
 
 #include "controls.h"
 #include "gfx.h"
+#include "sound_out.h"
 #include "settings.h"
 
 #include <SDL_mixer.h>
@@ -453,24 +454,28 @@ static void draw_pause()
     print_bigfont_on(s, (s->w - w) / 2, (s->h - BIGFONT_HEIGHT) / 2, text);
 }
 
+// The sound stops with the game: the device is closed under the mixer
+// (no audio thread wakes while paused) or, where it cannot be opened again
+// as it was, paused.  Either way the mixer is not called, and the music
+// and effects go on from the very sample they stopped at.
+static void stop_sound(bool stop)
+{
+    if (mixer_open() && !sound_pause(stop))
+        SDL_PauseAudio(stop ? 1 : 0);
+}
+
 bool desktop_paused()
 {
     if (flag_pause == 0) {
         if (pause_shown) {
             pause_shown = false;
-            if (mixer_open()) {
-                Mix_ResumeMusic();
-                Mix_Resume(-1);
-            }
+            stop_sound(false);
         }
         return false;
     }
     if (!pause_shown) {
         pause_shown = true;
-        if (mixer_open()) {
-            Mix_PauseMusic();
-            Mix_Pause(-1);
-        }
+        stop_sound(true);
         draw_pause();
         pause_redraw = true;
     }
@@ -483,6 +488,8 @@ bool desktop_paused()
 
 void reset_desktop()
 {
+    if (pause_shown)
+        stop_sound(false);
     flag_pause = 0;
     had_focus = false;
     pause_shown = false;

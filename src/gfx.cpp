@@ -43,6 +43,7 @@ static constexpr Uint32 SCREEN_RMASK = 0xF800; // R5 G6 B5, the 16-bit video sur
 static constexpr Uint32 SCREEN_GMASK = 0x07E0;
 static constexpr Uint32 SCREEN_BMASK = 0x001F;
 static constexpr int NB_COLOURS16 = 65536; // values of a 16-bit pixel
+static constexpr Uint32 WAIT_LOOK_MS = 10; // ms between looks for an event where nothing can sleep
 
 static SDL_Surface* own_screen;         // what the game draws on while the window is scaled
 static bool scaling_set;                // set_video_mode has set sdl12-compat's window scale
@@ -475,7 +476,8 @@ static struct {
     int (*update_window_surface)(void*);
     void* (*get_renderer)(void*);
     int (*renderer_info)(void*, Sdl2RendererInfo*);
-    SDL_Surface* format_of; // a 1 x 1 surface in the window surface's format
+    int (*wait_timeout)(void*, int); // SDL_WaitEventTimeout
+    SDL_Surface* format_of;          // a 1 x 1 surface in the window surface's format
 } sdl2;
 static Sdl2Surface* shown_direct; // the window's surface, when present() last wrote there
 
@@ -497,6 +499,7 @@ static void find_sdl2()
     find_function(sdl2.update_window_surface, lib, "SDL_UpdateWindowSurface");
     find_function(sdl2.get_renderer, lib, "SDL_GetRenderer");
     find_function(sdl2.renderer_info, lib, "SDL_GetRendererInfo");
+    find_function(sdl2.wait_timeout, lib, "SDL_WaitEventTimeout");
     // The handle is kept: sdl12-compat holds the library loaded anyway.
 }
 
@@ -527,7 +530,53 @@ static Sdl2Surface* direct_window(void** window)
     }
     return s;
 }
+
+// The window systems on which SDL 2 sleeps until an event comes (on the
+// others its wait looks for one every millisecond).
+static constexpr const char* tab_waiting_drivers[] = {"x11", "wayland"};
+
+// SDL 2's own wait may be used: it is there, the window system lets it
+// sleep, and no joystick makes it look every millisecond instead.
+static bool sdl2_can_wait()
+{
+    if (!sdl2.looked)
+        find_sdl2();
+    char name[32] = "";
+    if (!sdl2.wait_timeout || SDL_NumJoysticks() > 0 || !SDL_VideoDriverName(name, sizeof name))
+        return false;
+    for (const char* d : tab_waiting_drivers)
+        if (std::strcmp(name, d) == 0)
+            return true;
+    return false;
+}
 #endif
+
+int wait_event(SDL_Event* event)
+{
+#ifndef __EMSCRIPTEN__
+    if (sdl2_can_wait()) {
+        for (;;) {
+            SDL_Event peeked;
+            if (event ? SDL_PollEvent(event) != 0
+                      : (SDL_PumpEvents(), SDL_PeepEvents(&peeked, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0))
+                return 1;
+            // Asleep until the window system has something for SDL 2,
+            // which sdl12-compat then turns into the game's events (or
+            // drops, as the mouse's: then the game sleeps again).
+            sdl2.wait_timeout(nullptr, -1);
+        }
+    }
+#endif
+    if (event)
+        return SDL_WaitEvent(event);
+    SDL_Event peeked;
+    for (;;) { // SDL_WaitEvent's own way: a look every 10 ms
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(&peeked, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) > 0)
+            return 1;
+        SDL_Delay(WAIT_LOOK_MS);
+    }
+}
 
 void present()
 {

@@ -117,6 +117,13 @@ SDL_Surface* read_bmp(const char* name, char* why, size_t why_size);
 // sets sdl12-compat's SDL12COMPAT_WINDOW_SCALING to that scale, or with a
 // classic SDL opens a video mode of the window's size).
 SDL_Surface* set_video_mode();
+// SDL_WaitEvent(event) without its wakeups: over sdl12-compat on a window
+// system where SDL 2 can sleep (and no joystick makes it look every
+// millisecond) the game sleeps in SDL 2's own wait until an event comes;
+// elsewhere SDL_WaitEvent, which looks every 10 ms.  With event nullptr
+// it waits until an event is there and leaves it for the next
+// SDL_PollEvent.  1, or 0 on an error.
+int wait_event(SDL_Event* event);
 // Shows `screen` in the window (the game's flip of the display).
 void present();
 // The colour, as 0xRRGGBB, the window shows at its pixel (x, y) since the

@@ -144,14 +144,46 @@ static bool doubles(const SDL_AudioSpec* want)
 
 typedef int (*OpenAudio)(SDL_AudioSpec*, SDL_AudioSpec*);
 
+static OpenAudio reopen_with;           // SDL's SDL_OpenAudio, once the device was opened through us
+static SDL_AudioSpec reopen_spec;       // the device as it was last opened: what the mixer is fed in
+static bool device_open, device_closed; // device_closed: by sound_pause, to be opened again
+
 // SDL's own SDL_OpenAudio with the mixer's request, noting the rate the
 // device plays (without `obtained`, SDL plays exactly the rate asked for).
 static int open_as_asked(OpenAudio sdl_open, SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
 {
     const int opened = sdl_open(desired, obtained);
-    if (opened == 0)
+    if (opened == 0) {
         nb_device_rate = obtained ? obtained->freq : desired->freq;
+        // Opened again, it must take exactly the format the mixer mixes.
+        reopen_spec = obtained ? *obtained : *desired;
+        reopen_spec.callback = desired->callback;
+        reopen_spec.userdata = desired->userdata;
+        reopen_with = sdl_open;
+        device_open = true;
+    }
     return opened;
+}
+
+bool sound_pause(bool paused)
+{
+    if (paused && device_open && !device_closed && reopen_with) {
+        // SDL lets the callback finish its buffer, then ends the audio thread.
+        SDL_CloseAudio();
+        device_closed = true;
+        return true;
+    }
+    if (!paused && device_closed) {
+        device_closed = false;
+        // The mixer, never told, goes on from the sample it stopped at, and
+        // the doubler from the frames it had left.
+        SDL_AudioSpec spec = reopen_spec;
+        device_open = reopen_with(&spec, nullptr) == 0;
+        if (device_open)
+            SDL_PauseAudio(0);
+        return true;
+    }
+    return false;
 }
 
 // The mixer's call to open the device.  Ours is found before SDL's, which
@@ -165,6 +197,7 @@ extern "C" int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
         return -1;
     }
     flag_sound_doubled = 0;
+    device_open = device_closed = false;
     if (!doubles(desired))
         return open_as_asked(sdl_open, desired, obtained);
 
@@ -183,11 +216,21 @@ extern "C" int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
         return open_as_asked(sdl_open, desired, obtained);
     flag_sound_doubled = 1;
     nb_device_rate = device.freq;
+    reopen_spec = device;
+    reopen_with = sdl_open;
+    device_open = true;
     if (obtained) { // what the mixer mixes: its own request, met
         *obtained = *desired;
         obtained->silence = 0;
         obtained->size = Uint32(desired->samples) * FRAME_BYTES;
     }
     return 0;
+}
+#endif
+
+#if defined(__EMSCRIPTEN__) || defined(VP_NO_SOUND_DOUBLER)
+bool sound_pause(bool)
+{
+    return false; // the device's opening is not ours to repeat
 }
 #endif

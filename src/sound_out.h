@@ -43,6 +43,13 @@ extern uint8_t flag_double_sound;  // 1: the next matching open of the mixer is 
 extern uint8_t flag_sound_doubled; // 1: the device is open at twice the mixer's rate, fed by us
 extern int nb_device_rate;         // Hz, the rate SDL last opened the device at (0: never, or built without us)
 
+// While nobody listens (a paused game): with `paused` true, closes the
+// audio device under the mixer, so that no audio thread wakes at all;
+// false opens it again exactly as it was, and the mixer, which was never
+// told, goes on from the very sample it stopped at.  True when it did so;
+// false when the device was not opened through this module (a build
+// without it, or none open), and the caller pauses the device instead.
+bool sound_pause(bool paused);
 // Back to silence: the doubler's history of input frames is cleared.
 void reset_doubler();
 // Doubles `frames` stereo frames of `in` into 2 * frames stereo frames of

@@ -7,6 +7,7 @@
 #include "test_support.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <SDL_mixer.h>
 #include <cmath>
 #include <cstdint>
@@ -198,6 +199,65 @@ TEST(SoundOut, TheDevicePlaysTheMixersStreamDoubled)
         ASSERT_EQ(r.samples[k + 1], want);
         want = int16_t(want == 20000 ? 10000 : want + 1);
     }
+}
+
+// A paused game closes the device under the mixer: nothing is mixed while
+// it is closed, and once it is open again the device plays on from the
+// very sample it stopped at (the disk driver writes a new file at each
+// opening: the two files joined are one unbroken stream).
+TEST(SoundOut, APauseClosesTheDeviceAndItGoesOnWhereItStopped)
+{
+    SKIP_WITHOUT_DOUBLER();
+    const std::string file = test_temp_dir() + "/device.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ramp_at = 10000;
+    flag_double_sound = 1;
+    SDL_AudioSpec want = {}, got = {};
+    want.freq = AUDIO_RATE;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = 256;
+    want.callback = ramp;
+    ASSERT_EQ(SDL_OpenAudio(&want, &got), 0) << SDL_GetError();
+    ASSERT_TRUE(flag_sound_doubled);
+    SDL_PauseAudio(0);
+    SDL_Delay(250);
+    EXPECT_TRUE(sound_pause(true));
+    std::vector<uint8_t> bytes = test_read_file(file);
+    const int16_t stopped_at = ramp_at;
+    SDL_Delay(150);
+    EXPECT_EQ(ramp_at, stopped_at) << "the mixer was called while the device was closed";
+    EXPECT_FALSE(sound_pause(true)) << "closed already";
+    EXPECT_TRUE(sound_pause(false));
+    SDL_Delay(250);
+    SDL_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    flag_double_sound = 0;
+    const size_t first = bytes.size() / 4; // frames before the pause
+    const std::vector<uint8_t> second = test_read_file(file);
+    bytes.insert(bytes.end(), second.begin(), second.end());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    ASSERT_GT(first, size_t(4000)) << "too little was played before the pause";
+    ASSERT_GT(samples.size() / 2, first + 4000) << "too little was played after it";
+    size_t at = 0;
+    while (at < samples.size() && samples[at] != 10000)
+        at++;
+    ASSERT_LT(at, size_t(2 * 2 * 1000)) << "the ramp is not played";
+    int16_t next = 10000;
+    for (size_t k = at; k + 4 <= samples.size(); k += 4) { // every even frame, across the join
+        ASSERT_EQ(samples[k], next) << "device frame " << k / 2 << ", the pause at frame " << first;
+        next = int16_t(next == 20000 ? 10000 : next + 1);
+    }
+    // The odd frames too, the doubler's own: the same as in a recording
+    // made without a pause, as far as both go.
+    const Recorded unbroken = record(AUDIO_RATE, 2);
+    const size_t n = std::min(samples.size(), unbroken.samples.size());
+    ASSERT_GT(n / 2, first + 1000);
+    for (size_t k = 0; k < n; k++)
+        ASSERT_EQ(samples[k], unbroken.samples[k]) << "device frame " << k / 2 << ", the pause at frame " << first;
 }
 
 TEST(SoundOut, AnyOtherRequestGoesToSDLUnchanged)
