@@ -23,18 +23,19 @@
 #include <cstring>
 #include <unistd.h>
 #include <vector>
+#include <iterator>
 
 namespace {
 
 constexpr int NB_BENCH_SPRITES = 30;
 // Sprites of a busy frame: hero, bubbles, creatures, items, pop-ups.
 // clang-format off
-constexpr uint16_t bench_sprites[NB_BENCH_SPRITES] = {
+constexpr uint16_t bench_sprites[] = {
     0,  14, 39, 40, 43, 44, 47, 48, 51, 52, 58, 61, 69, 77, 78,
     94, 99, 109, 112, 115, 118, 181, 192, 194, 218, 87, 89, 103, 165, 164,
 };
 // clang-format on
-static_assert(sizeof(bench_sprites) / sizeof(bench_sprites[0]) == NB_BENCH_SPRITES, "one number per sprite");
+static_assert(std::size(bench_sprites) == NB_BENCH_SPRITES, "one number per sprite");
 
 bool ready;
 

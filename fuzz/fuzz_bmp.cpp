@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    for (const sPictureNeed& need : tab_pictures)
-        try_as(data, size, need);
+    for (int i = 0; i < NB_PICTURES; i++)
+        try_as(data, size, tab_pictures[i]);
     try_as(data, size, ANY_SIZE);
     return 0;
 }

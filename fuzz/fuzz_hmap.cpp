@@ -10,13 +10,14 @@
 #include "player.h"
 
 #include <cstring>
+#include <iterator>
 
 static constexpr int FRAMES = 240;    // frames of play per input
 static constexpr int KEY_PERIOD = 40; // frames each key pattern is held
 // Keys held in turn: right, right and jump, left and jump, nothing, left, jump.
 static const uint32_t tab_fuzz_keys[] = {CTRL_RIGHT, CTRL_RIGHT | CTRL_ACTION, CTRL_LEFT | CTRL_ACTION, 0, CTRL_LEFT,
                                          CTRL_ACTION};
-static constexpr int NB_FUZZ_KEYS = sizeof tab_fuzz_keys / sizeof tab_fuzz_keys[0];
+static constexpr int NB_FUZZ_KEYS = int(std::size(tab_fuzz_keys));
 
 // Where the hero may be: his body's columns stay in the map on the right
 // and he never leaves it above or below; the hidden passage's wall walk

@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 sBulle tab_bulles[NB_BULLES];
 int16_t tab_timer_bulles[NB_BULLE_SIZES][NB_BULLE_COLS];
@@ -39,17 +40,17 @@ static constexpr int BONUS_EVERY = 8;        // calls of bonus_bulle per chance
 enum { INIT_SPR, INIT_LIFE, INIT_INC_HI, INIT_INC_LO, INIT_ACC_HI, INIT_ACC_LO, INIT_WORDS };
 
 // A row per size: the x in px of each of its 8 birth columns.
-const int16_t tab_bulles_x[NB_BULLE_SIZES][NB_BULLE_COLS] = {
+const int16_t tab_bulles_x[][NB_BULLE_COLS] = {
     {26, 66, 106, 146, 186, 226, 266, 306},
     {0, 40, 80, 120, 160, 200, 240, 280},
     {17, 57, 97, 137, 177, 217, 257, 297},
     {0, 40, 80, 120, 160, 200, 240, 280},
 };
-static_assert(sizeof(tab_bulles_x) / sizeof(tab_bulles_x[0]) == NB_BULLE_SIZES, "one row per size");
+static_assert(std::size(tab_bulles_x) == NB_BULLE_SIZES, "one row per size");
 
 // A row per size, one record per column: first sprite, base life in
 // frames, inc_y upper and lower 16 bits, acc_y upper and lower 16 bits.
-const int16_t tab_init_bulles[NB_BULLE_SIZES][NB_BULLE_COLS][INIT_WORDS] = {
+const int16_t tab_init_bulles[][NB_BULLE_COLS][INIT_WORDS] = {
     {
         {39, 22, -4, 0, -1, -256},
         {39, 24, -5, 0, -1, -512},
@@ -91,30 +92,30 @@ const int16_t tab_init_bulles[NB_BULLE_SIZES][NB_BULLE_COLS][INIT_WORDS] = {
         {51, 52, -3, 0, -1, -512},
     },
 };
-static_assert(sizeof(tab_init_bulles) / sizeof(tab_init_bulles[0]) == NB_BULLE_SIZES, "one row per size");
+static_assert(std::size(tab_init_bulles) == NB_BULLE_SIZES, "one row per size");
 
 // A row per size: frame delay, then the sprites of its animation, -1 ended.
-const int16_t seq_bulles[NB_BULLE_SIZES][6] = {
+const int16_t seq_bulles[][6] = {
     {2, 39, 40, 41, 42, -1},
     {2, 43, 44, 45, 46, -1},
     {2, 47, 48, 49, 50, -1},
     {2, 51, 52, 53, -1, -1},
 };
-static_assert(sizeof(seq_bulles) / sizeof(seq_bulles[0]) == NB_BULLE_SIZES, "one row per size");
+static_assert(std::size(seq_bulles) == NB_BULLE_SIZES, "one row per size");
 
 // A row per size: the burst sprites, -1 ended.
-const int16_t seq_bulles_pop[NB_BULLE_SIZES][4] = {
+const int16_t seq_bulles_pop[][4] = {
     {54, 54, 54, -1},
     {55, 55, 55, -1},
     {56, 56, 56, -1},
     {57, 57, 57, -1},
 };
-static_assert(sizeof(seq_bulles_pop) / sizeof(seq_bulles_pop[0]) == NB_BULLE_SIZES, "one row per size");
+static_assert(std::size(seq_bulles_pop) == NB_BULLE_SIZES, "one row per size");
 
 // A row per size: for each column of its sprite, how far the top surface
 // lies below the sprite's top; -1 where there is no surface.
 // clang-format off
-const int16_t tab_inc_col[NB_BULLE_SIZES][NB_INC_COLS] = {
+const int16_t tab_inc_col[][NB_INC_COLS] = {
     {
          2,  1,  1,  1,  1,  1,  1,  2, -1, -1, -1, -1, -1, -1, -1, -1,
         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
@@ -141,17 +142,17 @@ const int16_t tab_inc_col[NB_BULLE_SIZES][NB_INC_COLS] = {
     },
 };
 // clang-format on
-static_assert(sizeof(tab_inc_col) / sizeof(tab_inc_col[0]) == NB_BULLE_SIZES, "one row per size");
-static_assert(sizeof(tab_inc_col[0]) / sizeof(tab_inc_col[0][0]) >= CONTACT_COLS, "room for the consulted columns");
+static_assert(std::size(tab_inc_col) == NB_BULLE_SIZES, "one row per size");
+static_assert(std::size(tab_inc_col[0]) >= CONTACT_COLS, "room for the consulted columns");
 
 // A row per size: where its bonus pop-up shows, (dx, dy) px from the bubble.
-const int16_t tab_off_bbonus[NB_BULLE_SIZES][2] = {
+const int16_t tab_off_bbonus[][2] = {
     {-3, 2},
     {1, 2},
     {6, 4},
     {10, 8},
 };
-static_assert(sizeof(tab_off_bbonus) / sizeof(tab_off_bbonus[0]) == NB_BULLE_SIZES, "one row per size");
+static_assert(std::size(tab_off_bbonus) == NB_BULLE_SIZES, "one row per size");
 
 // A 16.16 value from its upper and lower 16-bit halves.
 static fixed_t fix_halves(int16_t hi, int16_t lo)
@@ -378,7 +379,7 @@ bool bulle_contact(int16_t px, int16_t py, int16_t x, int16_t y, int size, int16
     const int16_t top = int16_t(y - PLAYER_H);
     if (py < top || py > top + CONTACT_SLACK)
         return false;
-    static const int probes[3] = {BODY_LEFT, PROBE_RIGHT, PROBE_MID};
+    static const int probes[] = {BODY_LEFT, PROBE_RIGHT, PROBE_MID};
     *height = NO_SURFACE;
     for (int probe : probes) {
         const int c = int16_t(px + probe - x);

@@ -47,12 +47,13 @@ extern fixed_t player_goal_incx;                                // 16.16 px, x s
 extern fixed_t player_goal_incy;                                // 16.16 px, y step of the glide
 extern uint16_t timer_bonus_bulle;                              // calls of bonus_bulle since start, wraps
 
-extern const int16_t tab_bulles_x[NB_BULLE_SIZES][NB_BULLE_COLS];
-extern const int16_t tab_init_bulles[NB_BULLE_SIZES][NB_BULLE_COLS][6];
-extern const int16_t seq_bulles[NB_BULLE_SIZES][6];
-extern const int16_t seq_bulles_pop[NB_BULLE_SIZES][4];
-extern const int16_t tab_inc_col[NB_BULLE_SIZES][NB_INC_COLS]; // px below the sprite's top, -1 = none
-extern const int16_t tab_off_bbonus[NB_BULLE_SIZES][2];
+// Each of these has a row per bubble size (NB_BULLE_SIZES).
+extern const int16_t tab_bulles_x[][NB_BULLE_COLS];
+extern const int16_t tab_init_bulles[][NB_BULLE_COLS][6];
+extern const int16_t seq_bulles[][6];
+extern const int16_t seq_bulles_pop[][4];
+extern const int16_t tab_inc_col[][NB_INC_COLS]; // px below the sprite's top, -1 = none
+extern const int16_t tab_off_bbonus[][2];
 
 // The rules of a bubble as kernels over their arguments; they read and
 // write nothing else.

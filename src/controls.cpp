@@ -193,21 +193,22 @@ struct PadButtonKey {
     KeyAction action;
 };
 constexpr int PAD_BUTTON_KEY_COUNT = 5;
-constexpr PadButtonKey PAD_BUTTON_KEYS[PAD_BUTTON_KEY_COUNT] = {
+constexpr PadButtonKey PAD_BUTTON_KEYS[] = {
     {PAD_A, ACTION_JUMP},        // jump, leave a message screen
     {PAD_B, ACTION_START},       // start a game at the title screen
     {PAD_BACK, ACTION_QUIT},     // quit
     {PAD_START, ACTION_RESTART}, // start the level again
     {PAD_Y, ACTION_PAUSE},       // pause (the desktop program only)
 };
-static_assert(sizeof PAD_BUTTON_KEYS / sizeof PAD_BUTTON_KEYS[0] == PAD_BUTTON_KEY_COUNT, "one key per mapped button");
+static_assert(std::size(PAD_BUTTON_KEYS) == PAD_BUTTON_KEY_COUNT, "one key per mapped button");
 
 // The three things on a pad that walk; each holds its own direction and
 // the pad walks while any of them points (CTRL_LEFT / CTRL_RIGHT bits).
 enum PadSource { SOURCE_HAT, SOURCE_DPAD, SOURCE_STICK, SOURCE_COUNT };
 uint32_t pad_source_dir[SOURCE_COUNT];
 constexpr int PAD_DIRECTION_COUNT = 2;
-constexpr uint32_t PAD_DIRECTIONS[PAD_DIRECTION_COUNT] = {CTRL_LEFT, CTRL_RIGHT};
+constexpr uint32_t PAD_DIRECTIONS[] = {CTRL_LEFT, CTRL_RIGHT};
+static_assert(std::size(PAD_DIRECTIONS) == PAD_DIRECTION_COUNT, "the stick's two ways");
 uint32_t pad_dir; // the directions the pad's key events hold now
 
 bool pad_tried;

@@ -49,7 +49,7 @@ struct KeyActionInfo {
     uint8_t states;                   // AT_TITLE | IN_PLAY: where a key of it acts
     SDLKey defaults[KEYS_PER_ACTION]; // SDLK_UNKNOWN after the last
 };
-extern const KeyActionInfo tab_key_actions[NB_KEY_ACTIONS];
+extern const KeyActionInfo tab_key_actions[]; // NB_KEY_ACTIONS
 // The keys of each action now, SDLK_UNKNOWN after the last.
 extern SDLKey tab_key_map[NB_KEY_ACTIONS][KEYS_PER_ACTION];
 

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 int16_t tab_sequences[SEQ_FILE_WORDS];
 int16_t* pt_seq[NB_SEQUENCES];
@@ -42,17 +43,16 @@ static constexpr int BONUS_PHASES = 4;
 static constexpr int BONUS_RISE = 2; // px a frame, and timer step
 
 // Points of each pop-up kind; -1 gives a life.  Entry 0 is not used.
-const int32_t tab_val_bonus[NB_BONUS_KINDS] = {0, 100, 500, 1000, -1};
-static_assert(sizeof(tab_val_bonus) / sizeof(tab_val_bonus[0]) == NB_BONUS_KINDS, "one value per pop-up kind");
+const int32_t tab_val_bonus[] = {0, 100, 500, 1000, -1};
+static_assert(std::size(tab_val_bonus) == NB_BONUS_KINDS, "one value per pop-up kind");
 // Four sprites per pop-up kind, by (kind - 1) * 4 + phase.
-const int16_t tab_spr_val_bonus[16] = {
+const int16_t tab_spr_val_bonus[] = {
     109, 110, 111, 110, // 100 points
     112, 113, 114, 113, // 500 points
     115, 116, 117, 116, // 1000 points
     181, 182, 183, 182, // one extra life
 };
-static_assert(sizeof(tab_spr_val_bonus) / sizeof(tab_spr_val_bonus[0]) == (NB_BONUS_KINDS - 1) * BONUS_PHASES,
-              "4 phases of each pop-up kind");
+static_assert(std::size(tab_spr_val_bonus) == (NB_BONUS_KINDS - 1) * BONUS_PHASES, "4 phases of each pop-up kind");
 
 // ---- working data --------------------------------------------------------
 // Each slot starts from a set of its kind's speeds (tab_kinds): a kind's
@@ -494,7 +494,7 @@ void gere_espadon(sEntity* e)
 }
 
 // Frame slots 3..6 of the two shark sequences, calm and attacking.
-static const int16_t tab_requin_frames[2][2][4] = {
+static const int16_t tab_requin_frames[][2][4] = {
     {{78, SEQ_END, SEQ_END, SEQ_END}, {83, SEQ_END, SEQ_END, SEQ_END}}, // calm: right, left
     {{80, 81, 80, SEQ_END}, {85, 86, 85, SEQ_END}},                     // attacking
 };

@@ -277,8 +277,8 @@ struct sSprBonus {
 extern int16_t tab_sequences[SEQ_FILE_WORDS]; // "sprites.seq" as loaded
 extern int16_t* pt_seq[NB_SEQUENCES];         // start of each sequence
 extern sSprBonus tab_spr_bonus[NB_SPR_BONUS];
-extern const int32_t tab_val_bonus[NB_BONUS_KINDS]; // points, -1 = one life
-extern const int16_t tab_spr_val_bonus[16];         // 4 sprites per kind
+extern const int32_t tab_val_bonus[];     // NB_BONUS_KINDS: points, -1 = one life
+extern const int16_t tab_spr_val_bonus[]; // 4 sprites per kind but the unused 0
 
 // The whale as the last entity pass left it, read by the hero's support test.
 extern int16_t baleine_x;   // px, x of the whale's sprite; -1 = no whale handled

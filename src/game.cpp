@@ -10,6 +10,7 @@
 #include "player.h"
 
 #include <cstdio>
+#include <iterator>
 
 uint16_t num_map;
 uint16_t nb_pearls;
@@ -201,11 +202,11 @@ struct sWellDoneLetter {
     uint16_t advance; // px
 };
 static constexpr int NB_WELL_DONE = 8;
-static const sWellDoneLetter tab_txt_well_done[NB_WELL_DONE] = {
+static const sWellDoneLetter tab_txt_well_done[] = {
     {141, 16}, {123, 15}, {130, 14}, {130, 31}, // W E L L, and the gap between the words
     {122, 16}, {133, 16}, {132, 15}, {123, 16}, // D O N E
 };
-static_assert(sizeof(tab_txt_well_done) / sizeof(tab_txt_well_done[0]) == NB_WELL_DONE, "8 letters");
+static_assert(std::size(tab_txt_well_done) == NB_WELL_DONE, "8 letters");
 static constexpr int WELL_DONE_X = 92;
 static constexpr int16_t WELL_DONE_Y = 30;   // px, where the headline stops
 static constexpr int16_t WELL_DONE_STEP = 2; // px a frame
@@ -224,7 +225,7 @@ static const sEndLine tab_txt_try_again[] = {
     {88, 100, "PEARLS TO"}, {72, 116, "MAKE NOLQAS"}, {80, 132, "NECKLACE !"}, {72, 184, "TRY AGAIN !"},
 };
 // clang-format on
-static_assert(sizeof(tab_txt_try_again) / sizeof(tab_txt_try_again[0]) == 8, "eight lines");
+static_assert(std::size(tab_txt_try_again) == 8, "eight lines");
 
 void aff_bonus_endlevel()
 {

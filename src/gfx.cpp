@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <iterator>
 
 SDL_Surface* screen;
 SDL_Surface* buffer;
@@ -56,7 +57,7 @@ static bool tab_colour_made;
 // Sprite of each character from ' ' to 'z': capitals and small letters
 // share the glyphs 119..144; 255 draws nothing.
 #define G_ 255
-const uint8_t tab_big_font[91] = {
+const uint8_t tab_big_font[] = {
     G_,  148, G_,  G_,  G_,  G_,  G_,  G_,  G_,  G_,  //  !"#$%&'()
     G_,  G_,  145, 147, 146, G_,  158, 149, 150, 151, // *+,-./0123
     152, 153, 154, 155, 156, 157, G_,  G_,  G_,  G_,  // 456789:;<=
@@ -69,7 +70,8 @@ const uint8_t tab_big_font[91] = {
     144,                                              // z
 };
 #undef G_
-static_assert(sizeof(tab_big_font) == BIGFONT_LAST - BIGFONT_FIRST + 1, "one entry per character");
+static_assert(std::size(tab_big_font) == NB_BIGFONT_CHARS && NB_BIGFONT_CHARS == BIGFONT_LAST - BIGFONT_FIRST + 1,
+              "one entry per character");
 
 void ComplainAndExit(const char* message, bool own_message)
 {
@@ -203,7 +205,7 @@ uint8_t* read_whole_file(const char* name, size_t max_bytes, size_t* size, char*
 
 // The pictures the game reads, and the sizes it can draw them at.
 // clang-format off
-const sPictureNeed tab_pictures[NB_PICTURES] = {
+const sPictureNeed tab_pictures[] = {
     {"panel.bmp", SCREEN_W, PANEL_H, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
     {"fin_pic.bmp", SCREEN_W, SCREEN_H, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE},
     {"sprites.bmp", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE}, // sprites.idx is checked against it
@@ -213,7 +215,7 @@ const sPictureNeed tab_pictures[NB_PICTURES] = {
     {"icon.bmp", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE}, // the window's icon, desktop program only
 };
 // clang-format on
-static_assert(sizeof tab_pictures / sizeof tab_pictures[0] == NB_PICTURES, "one entry per picture");
+static_assert(std::size(tab_pictures) == NB_PICTURES, "one entry per picture");
 static constexpr sPictureNeed ANY_PICTURE = {"", 1, 1, PICTURE_MAX_SIDE, PICTURE_MAX_SIDE};
 
 static constexpr size_t BMP_FILE_HEADER = 14;

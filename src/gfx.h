@@ -97,7 +97,7 @@ struct sPictureNeed {
 };
 constexpr int NB_PICTURES = 7;
 // A row per picture the game reads: its name and the sizes it draws it at.
-extern const sPictureNeed tab_pictures[NB_PICTURES];
+extern const sPictureNeed tab_pictures[]; // NB_PICTURES
 
 // Checks a BMP file's header against what the picture `name` must be
 // (any other name: 1 x 1 to the largest side): a plain Windows header,
@@ -196,4 +196,5 @@ void copy_picture(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_
 // Draws tile `tile` of "blocks.bmp" at exactly (x, y) of buffer.
 void draw_tile(int x, int y, unsigned short tile);
 
-extern const uint8_t tab_big_font[91]; // sprite of chars 32..122, 255 = none
+constexpr int NB_BIGFONT_CHARS = 91; // chars 32 .. 122
+extern const uint8_t tab_big_font[]; // NB_BIGFONT_CHARS: sprite of each char, 255 = none

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 uint16_t tmp_map[MAP_CELLS_ALLOC];
 uint8_t tmp_hmap[HMAP_SIZE];
@@ -22,7 +23,7 @@ static constexpr int PANEL_RANDOM_BIT = 4; // rand() bit that shifts the panel
 // A tile animation: the animated tile, its delay, then the pictures shown
 // in turn, ended by -1 (the rest of the row is -1 too).
 // clang-format off
-const int16_t tab_seq_tiles[NB_ANIM_TILES][SEQ_TILE_WORDS] = {
+const int16_t tab_seq_tiles[][SEQ_TILE_WORDS] = {
     {275, 3, 300, 325, 275, -1, -1, -1, -1, -1, -1},
     {276, 3, 301, 326, 276, -1, -1, -1, -1, -1, -1},
     {277, 3, 302, 327, 277, -1, -1, -1, -1, -1, -1},
@@ -49,7 +50,7 @@ const int16_t tab_seq_tiles[NB_ANIM_TILES][SEQ_TILE_WORDS] = {
     {454, 1, 453, 452, 451, 450, 451, 452, 453, 454, -1},
 };
 // clang-format on
-static_assert(sizeof(tab_seq_tiles) / sizeof(tab_seq_tiles[0]) == NB_ANIM_TILES, "one row per animated tile");
+static_assert(std::size(tab_seq_tiles) == NB_ANIM_TILES, "one row per animated tile");
 
 bool check_map(const uint8_t* bytes, size_t size, const char* name, uint16_t* cells, char* why, size_t why_size)
 {

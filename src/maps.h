@@ -41,12 +41,12 @@ constexpr int VIEW_TILE_ROWS = 14;            // tile rows drawn
 constexpr int NB_ANIM_TILES = 24;
 constexpr int SEQ_TILE_WORDS = 11;
 
-extern uint16_t tmp_map[MAP_CELLS_ALLOC]; // tile numbers, cell c*128 + r
-extern uint8_t tmp_hmap[HMAP_SIZE];       // collision bits, MSB leftmost
-extern uint16_t tab_tiles[NB_TILES];      // tile drawn for each tile number
-extern int32_t offset_map_y;              // pixels: world y of the view's top row
-extern const int16_t tab_seq_tiles[NB_ANIM_TILES][SEQ_TILE_WORDS];
-extern int16_t tab_anm_tiles[NB_ANIM_TILES][2]; // {countdown, position}
+extern uint16_t tmp_map[MAP_CELLS_ALLOC];             // tile numbers, cell c*128 + r
+extern uint8_t tmp_hmap[HMAP_SIZE];                   // collision bits, MSB leftmost
+extern uint16_t tab_tiles[NB_TILES];                  // tile drawn for each tile number
+extern int32_t offset_map_y;                          // pixels: world y of the view's top row
+extern const int16_t tab_seq_tiles[][SEQ_TILE_WORDS]; // NB_ANIM_TILES
+extern int16_t tab_anm_tiles[NB_ANIM_TILES][2];       // {countdown, position}
 
 // The checking cores of the level files; they never exit.  check_map
 // reads a tile map of `size` bytes (it must be 5120) into cells[MAP_CELLS],

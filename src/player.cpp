@@ -17,6 +17,8 @@
 #include "maps.h"
 #include "snd.h"
 
+#include <iterator>
+
 fixed_t player_x;
 fixed_t player_y;
 fixed_t player_inc_y;
@@ -48,18 +50,17 @@ static constexpr int16_t SECRET_MESSAGE = 192;          // frames of the secret-
 
 // Entry n: the sprite shown instead of the hero's sprite n in the hit flash.
 // clang-format off
-const uint16_t tab_spr_player_hit[NB_SPR_PLAYER_HIT] = {
+const uint16_t tab_spr_player_hit[] = {
     2, 3, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 7, 8,
     25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
 };
 // clang-format on
-static_assert(sizeof(tab_spr_player_hit) / sizeof(tab_spr_player_hit[0]) == NB_SPR_PLAYER_HIT,
-              "one flash sprite per hero sprite");
+static_assert(std::size(tab_spr_player_hit) == NB_SPR_PLAYER_HIT, "one flash sprite per hero sprite");
 
 // A row per swimming direction (0 left, 1 right): for each column of the
 // whale's sprite, how far its back lies below its highest point; -1 = no back.
 // clang-format off
-const int8_t tab_col_baleine[2][WHALE_TABLE_W] = {
+const int8_t tab_col_baleine[][WHALE_TABLE_W] = {
     {
         -1, -1, -1, -1, -1, -1,  1,  1,  1,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
          0,  0,  0,  0,  0,  0,  1,  1,  1,  1,  1,  1,  1,  2,  2,  2,  2,  2,  2,  3,
@@ -78,7 +79,7 @@ const int8_t tab_col_baleine[2][WHALE_TABLE_W] = {
     },
 };
 // clang-format on
-static_assert(sizeof(tab_col_baleine) == 2 * WHALE_TABLE_W, "two rows of 120 columns");
+static_assert(std::size(tab_col_baleine) == 2, "a row for each way it swims");
 
 // Makes sequence n the hero's animation, restarting it only when it was
 // not already the one playing.

@@ -64,8 +64,8 @@ extern int16_t player_spr;          // sprite of his current frame
 extern uint16_t timer_player_hit;   // frames, free-running, paces the flash
 extern int16_t player_bulle_y;      // px: whole y at which he'd stand on support
 
-extern const uint16_t tab_spr_player_hit[NB_SPR_PLAYER_HIT];
-extern const int8_t tab_col_baleine[2][WHALE_TABLE_W]; // whale back depth, -1 = none
+extern const uint16_t tab_spr_player_hit[];           // NB_SPR_PLAYER_HIT
+extern const int8_t tab_col_baleine[][WHALE_TABLE_W]; // 2 rows: whale back depth, -1 = none
 
 // The rules of the hero's moves as kernels over their arguments: they read
 // and write nothing else, so tools can play them on copies of his state.

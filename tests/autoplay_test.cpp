@@ -29,6 +29,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <iterator>
 
 namespace {
 

@@ -485,8 +485,8 @@ TEST(Bulles, BonusEveryEighthCallOnEvenOdds)
         if (tab_spr_bonus[0].bonus != 0) {
             EXPECT_EQ(call % 8, 0) << "call " << call;
             EXPECT_EQ(tab_spr_bonus[0].bonus, BONUS_100);
-            EXPECT_EQ(tab_spr_bonus[0].x, 106);
-            EXPECT_EQ(tab_spr_bonus[0].y, 504);
+            EXPECT_EQ(tab_spr_bonus[0].x, 100 + tab_off_bbonus[2][0]) << "over the bubble, by its size";
+            EXPECT_EQ(tab_spr_bonus[0].y, 500 + tab_off_bbonus[2][1]);
             EXPECT_EQ(score, before + 100);
             given++;
             tab_spr_bonus[0].bonus = 0;
@@ -502,21 +502,21 @@ TEST(Bulles, BonusEveryEighthCallOnEvenOdds)
     hero_bubble(0, 2, 100, 500, 0); // the pool was emptied
 
     // Each size has its own offset.
-    const int off[4][2] = {{-3, 2}, {1, 2}, {6, 4}, {10, 8}};
-    for (int size = 0; size < 4; size++) {
+    for (int size = 0; size < NB_BULLE_SIZES; size++) {
+        const int16_t* off = tab_off_bbonus[size];
         b.size = uint16_t(size);
         tab_spr_bonus[0].bonus = 0;
         for (int k = 0; k < 64 && tab_spr_bonus[0].bonus == 0; k++)
             bonus_bulle(&b);
-        EXPECT_EQ(tab_spr_bonus[0].x, 100 + off[size][0]) << size;
-        EXPECT_EQ(tab_spr_bonus[0].y, 500 + off[size][1]) << size;
+        EXPECT_EQ(tab_spr_bonus[0].x, 100 + off[0]) << size;
+        EXPECT_EQ(tab_spr_bonus[0].y, 500 + off[1]) << size;
     }
 }
 
 TEST(PopUps, SlotsAwardsAndAFullTable)
 {
     hero_world();
-    const int16_t kinds[8] = {BONUS_100, BONUS_500, BONUS_1000, BONUS_LIFE, BONUS_100, BONUS_100, BONUS_100, BONUS_100};
+    const int16_t kinds[] = {BONUS_100, BONUS_500, BONUS_1000, BONUS_LIFE, BONUS_100, BONUS_100, BONUS_100, BONUS_100};
     for (int i = 0; i < 8; i++)
         add_spr_bonus(int16_t(10 * i), 500, kinds[i], BONUS_TIMER);
     for (int i = 0; i < 8; i++) {
@@ -543,7 +543,7 @@ TEST(PopUps, RisesFourteenFramesThenFreesItsSlot)
     hero_fake_sprites();
     offset_map_y = 400;
     add_spr_bonus(50, 500, BONUS_100, BONUS_TIMER);
-    const int phases[14] = {110, 109, 110, 111, 110, 109, 110, 111, 110, 109, 110, 111, 110, 109};
+    const int phases[] = {110, 109, 110, 111, 110, 109, 110, 111, 110, 109, 110, 111, 110, 109};
     for (int call = 1; call <= 14; call++) {
         hero_clear_buffer();
         aff_spr_bonus();

@@ -849,7 +849,7 @@ TEST(Entities, NewAttemptPutsTheFileTableAndSlotsBack)
     // As loaded, every word is the file's but the shark's calm frames.
     const std::vector<uint8_t> file = test_read_file(std::string(DATA_DIR) + "/sprites.seq");
     ASSERT_EQ(file.size(), size_t(SEQ_FILE_SIZE));
-    const int calm[2] = {int(pt_seq[SEQ_SHARK_RIGHT] - tab_sequences), int(pt_seq[SEQ_SHARK_LEFT] - tab_sequences)};
+    const int calm[] = {int(pt_seq[SEQ_SHARK_RIGHT] - tab_sequences), int(pt_seq[SEQ_SHARK_LEFT] - tab_sequences)};
     for (int i = 0; i < SEQ_FILE_WORDS; i++) {
         const bool shark = (i >= calm[0] + 7 && i <= calm[0] + 10) || (i >= calm[1] + 7 && i <= calm[1] + 10);
         if (!shark) {

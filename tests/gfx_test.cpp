@@ -263,7 +263,7 @@ std::vector<uint8_t> sprite_index(int x_of_last)
 {
     std::vector<uint8_t> idx;
     for (int n = 0; n < NB_SPRITES; n++) {
-        const int rec[4] = {n == NB_SPRITES - 1 ? x_of_last : 0, 0, 8, 8};
+        const int rec[] = {n == NB_SPRITES - 1 ? x_of_last : 0, 0, 8, 8};
         for (int v : rec) {
             idx.push_back(uint8_t(v & 0xFF));
             idx.push_back(uint8_t((v >> 8) & 0xFF));

@@ -197,7 +197,7 @@ inline std::string hero_bigfont_at(int x, int y, int n)
     for (int i = 0; i < n; i++) {
         const int spr = hero_sprite_at(x + 16 * i, y);
         char c = ' ';
-        for (int k = 0; k < int(sizeof tab_big_font) && spr >= 0; k++)
+        for (int k = 0; k < NB_BIGFONT_CHARS && spr >= 0; k++)
             if (tab_big_font[k] == spr) { // capitals come before the small letters that share them
                 c = char(k + 32);
                 break;

@@ -29,7 +29,7 @@ TEST(Player, StandingStillSinksAndLandsEveryThirdFrame)
     hero_world(100, 1000);
     flat_floor();
     const fixed_t y0 = px_fix(1000);
-    const fixed_t expected[3] = {y0 + PULL, y0 + PULL + 2 * PULL, y0};
+    const fixed_t expected[] = {y0 + PULL, y0 + PULL + 2 * PULL, y0};
     for (int i = 0; i < 9; i++) {
         game_frame();
         EXPECT_EQ(player_y, expected[i % 3]) << "frame " << i + 1;

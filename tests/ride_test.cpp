@@ -43,7 +43,7 @@ struct Hand {
 // Whole-pixel middle of a bubble's surface, and of the hero's feet.
 int bubble_mid(const sBulle& b)
 {
-    static const int width[4] = {8, 16, 23, 29}; // columns with a surface
+    static const int width[] = {8, 16, 23, 29}; // columns with a surface
     return fix_px(b.x) + width[b.size] / 2;
 }
 int hero_mid()

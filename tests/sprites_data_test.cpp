@@ -259,8 +259,10 @@ TEST(SharedSequences, TwoAndThreeCrabsInViewEachShowOnlyCrabsAndAnimate)
 // say (tab_inc_col, tab_col_baleine), so every drawn top must be there.
 TEST(SpriteShapes, BubbleTopsAreWhereTheContactTableStandsHim)
 {
-    const int first[NB_BULLE_SIZES] = {spr::BUBBLE0, spr::BUBBLE1, spr::BUBBLE2, spr::BUBBLE3};
-    const int frames[NB_BULLE_SIZES] = {4, 4, 4, 3};
+    const int first[] = {spr::BUBBLE0, spr::BUBBLE1, spr::BUBBLE2, spr::BUBBLE3};
+    static_assert(std::size(first) == NB_BULLE_SIZES, "an entry for each of NB_BULLE_SIZES");
+    const int frames[] = {4, 4, 4, 3};
+    static_assert(std::size(frames) == NB_BULLE_SIZES, "an entry for each of NB_BULLE_SIZES");
     for (int size = 0; size < NB_BULLE_SIZES; size++)
         for (int f = 0; f < frames[size]; f++) {
             const int n = first[size] + f;
@@ -278,8 +280,8 @@ TEST(SpriteShapes, WhaleBackIsWhereTheSupportTableStandsHim)
     // The game stands him WHALE_SUPPORT_UP above the back's depth, his feet
     // PLAYER_H - 1 below that: the back's top pixel is at depth + this.
     const int row0 = PLAYER_H - WHALE_SUPPORT_UP;
-    const int frames[2][3] = {{spr::WHALE_L, spr::WHALE_L + 1, spr::WHALE_L + 2},
-                              {spr::WHALE_R, spr::WHALE_R + 1, spr::WHALE_R_C}};
+    const int frames[][3] = {{spr::WHALE_L, spr::WHALE_L + 1, spr::WHALE_L + 2},
+                             {spr::WHALE_R, spr::WHALE_R + 1, spr::WHALE_R_C}};
     for (int dir = 0; dir < 2; dir++)
         for (int n : frames[dir]) {
             const Image& img = sprites()[n];

@@ -31,6 +31,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <iterator>
 
 static const char USAGE[] = "usage: vp_soak --data DIR [options]\n"
                             "Plays the game headless with random keys and checks its invariants\n"
@@ -62,7 +63,8 @@ static int below(int n)
 // The three keys that are held during play, with their held state as
 // the game was told it.
 enum { KEY_LEFT, KEY_RIGHT, KEY_ACTION, NB_HELD_KEYS };
-static const SDLKey tab_held_keys[NB_HELD_KEYS] = {SDLK_LEFT, SDLK_RIGHT, SDLK_LALT};
+static const SDLKey tab_held_keys[] = {SDLK_LEFT, SDLK_RIGHT, SDLK_LALT};
+static_assert(std::size(tab_held_keys) == NB_HELD_KEYS, "an entry for each of NB_HELD_KEYS");
 static bool held[NB_HELD_KEYS];
 
 // Chances a frame, as 1 in N.
@@ -77,7 +79,7 @@ static constexpr unsigned RELEASE_ALL = 200; // every held key let go at once
 // Keys the game has no use for in play, and the start keys (Return pauses
 // only the desktop program).
 static const SDLKey tab_noise_keys[] = {SDLK_LCTRL, SDLK_TAB, SDLK_RETURN, SDLK_UP, SDLK_DOWN, SDLK_a, SDLK_RALT};
-static constexpr int NB_NOISE_KEYS = sizeof(tab_noise_keys) / sizeof(tab_noise_keys[0]);
+static constexpr int NB_NOISE_KEYS = int(std::size(tab_noise_keys));
 
 static void push_quit()
 {
@@ -120,7 +122,7 @@ static const char* const tab_seen_names[NB_SEEN] = {
     "levels_done", "lives_lost", "game_overs", "necklaces", "try_agains", "backspaces", "play_quits",
 };
 // clang-format on
-static_assert(sizeof(tab_seen_names) / sizeof(tab_seen_names[0]) == NB_SEEN, "a name for every count");
+static_assert(std::size(tab_seen_names) == NB_SEEN, "a name for every count");
 static long seen[NB_SEEN];
 
 static long frame_no; // frames of play so far, across games
@@ -362,7 +364,7 @@ static void check_frame()
 
 // The two spots of the hidden passage, where walking left into the left
 // wall takes the hero inside it (only where a level has a ledge there).
-static const int tab_secret_spots[2][2] = {{-5, 1585}, {-5, 1234}};
+static const int tab_secret_spots[][2] = {{-5, 1585}, {-5, 1234}};
 
 // Whether the hero's body (the columns the map collision tests) at x, y
 // is in open water.

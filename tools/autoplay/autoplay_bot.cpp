@@ -21,6 +21,7 @@
 #include <deque>
 #include <sstream>
 #include <vector>
+#include <iterator>
 
 namespace {
 
@@ -56,7 +57,7 @@ constexpr double LIFE_VALUE = 150;
 constexpr double CREDIT_VALUE = 15; // a unit a bottle will really add
 // Going out of the way for an item.
 constexpr double DETOUR_MAX[] = {0, 0, 0, 0, 0, 0, 0, 420, 0, 300, 0, 0, 0}; // px by kind, 0 = never sought
-static_assert(sizeof(DETOUR_MAX) / sizeof(DETOUR_MAX[0]) == NB_ENT_KINDS, "one detour per kind");
+static_assert(std::size(DETOUR_MAX) == NB_ENT_KINDS, "one detour per kind");
 constexpr double BOTTLE_DETOUR_MAX = 500;    // px, while the supply is low
 constexpr double FRAMES_PER_PX = 0.65;       // frames a px of climb takes, a generous guess
 constexpr int OXYGEN_SPARE = 6;              // units kept in hand for the way up
@@ -66,7 +67,7 @@ constexpr double NEAR_FIRST = 0.5; // px of detour a px of the way to an item is
 
 // Frames of waiting before the jump, tried each frame; NO_JUMP first.
 constexpr int JUMP_TIMES[] = {NO_JUMP, 0, 1, 2, 3, 4, 6, 8, 10, 13, 16, 20, 25, 30, 36};
-constexpr int NB_JUMP_TIMES = sizeof(JUMP_TIMES) / sizeof(JUMP_TIMES[0]);
+constexpr int NB_JUMP_TIMES = int(std::size(JUMP_TIMES));
 static_assert(NB_JUMP_TIMES == 15, "the jump times listed above");
 
 BotStyle style;

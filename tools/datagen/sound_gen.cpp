@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -57,13 +58,14 @@ constexpr ChimeStroke chime_strokes[] = {
     {0.055, 1975.5}, // B6
     {0.110, 2637.0}, // E7, faint sparkle
 };
-static_assert(sizeof(chime_strokes) / sizeof(chime_strokes[0]) == CHIME_STROKES, "chime table");
+static_assert(std::size(chime_strokes) == CHIME_STROKES, "chime table");
 
 Sound make_bonus()
 {
     constexpr double LENGTH_S = 0.34, ATTACK_S = 0.004, DECAY_S = 0.15;
     constexpr double OVERTONE = 2.76, OVERTONE_GAIN = 0.25, OCTAVE_GAIN = 0.3;
-    constexpr double STROKE_GAINS[CHIME_STROKES] = {1.0, 0.9, 0.35};
+    constexpr double STROKE_GAINS[] = {1.0, 0.9, 0.35};
+    static_assert(std::size(STROKE_GAINS) == CHIME_STROKES, "an entry for each of CHIME_STROKES");
     Sound s(1, seconds_to_frames(LENGTH_S));
     for (int k = 0; k < CHIME_STROKES; k++) {
         const ChimeStroke& st = chime_strokes[k];
@@ -147,7 +149,7 @@ constexpr PopChirp pop_chirps[] = {
     {0.070, 0.030, 900.0, 1500.0, 0.2},  // a last droplet
 };
 // clang-format on
-static_assert(sizeof(pop_chirps) / sizeof(pop_chirps[0]) == POP_CHIRPS, "pop table");
+static_assert(std::size(pop_chirps) == POP_CHIRPS, "pop table");
 
 Sound make_pop()
 {

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -83,7 +84,7 @@ constexpr Chord chords[] = {
     {A1, {E3, G3, Cs4, E4}},  // A7
 };
 // clang-format on
-static_assert(sizeof(chords) / sizeof(chords[0]) == NB_CHORDS, "one row per chord name");
+static_assert(std::size(chords) == NB_CHORDS, "one row per chord name");
 
 // The phrases, four bars each, by the chord of each bar.
 enum PhraseName : int {
@@ -117,7 +118,7 @@ constexpr int phrases[][BARS_PER_PHRASE] = {
     {FMAJ7, CADD9, BBMAJ9, A7}, // A7, leading home to D minor
 };
 // clang-format on
-static_assert(sizeof(phrases) / sizeof(phrases[0]) == NB_PHRASES, "one row per phrase name");
+static_assert(std::size(phrases) == NB_PHRASES, "one row per phrase name");
 
 // Bass patterns: the notes of one bar, each the eighth it starts on, its
 // length in eighths (0: no more notes) and semitones above the root.
@@ -131,7 +132,7 @@ constexpr BassHit bass_patterns[][BASS_HITS] = {
     {{0, 2, 0}, {2, 1, 12}, {3, 2, 7}, {5, 1, 12}, {6, 2, 7}}, // busier, the same notes
     {{0, 8, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},   // the root, held
 };
-static_assert(sizeof(bass_patterns) / sizeof(bass_patterns[0]) == NB_BASSES, "one row per bass name");
+static_assert(std::size(bass_patterns) == NB_BASSES, "one row per bass name");
 
 // Bell patterns: for each eighth of a bar, which pad note sounds an
 // octave up (REST: none).
@@ -143,7 +144,7 @@ constexpr int bell_patterns[][STEPS_PER_BAR] = {
     {0, REST, 2, REST, 3, REST, 1, REST},
     {0, 2, 1, 3, 0, 2, 3, 1},
 };
-static_assert(sizeof(bell_patterns) / sizeof(bell_patterns[0]) == NB_BELLS, "one row per bell name");
+static_assert(std::size(bell_patterns) == NB_BELLS, "one row per bell name");
 
 // One melody note: phrase, bar within it, eighth within the bar, length in
 // eighths, note.
@@ -218,7 +219,7 @@ constexpr MelodyNote melody[] = {
     {BRIDGE_4, 3, 0, 4, Cs5}, {BRIDGE_4, 3, 4, 4, E5},
 };
 // clang-format on
-static_assert(sizeof(melody) / sizeof(melody[0]) == MELODY_NOTES, "melody table");
+static_assert(std::size(melody) == MELODY_NOTES, "melody table");
 
 // The song: the phrases in the order they play, each with its bass and
 // bells.  After the last, the loop starts again with the first.
@@ -248,7 +249,7 @@ constexpr SongPart song[] = {
     {THEME_MIDDLE, BASS_DRIVE, BELLS_CROSS},
     {THEME_CLOSE, BASS_PLUCK, BELLS_RIPPLE},
 };
-static_assert(sizeof(song) / sizeof(song[0]) == SONG_PARTS, "song table");
+static_assert(std::size(song) == SONG_PARTS, "song table");
 constexpr int BARS = SONG_PARTS * BARS_PER_PHRASE;
 constexpr double LOOP_S = BARS * STEPS_PER_BAR * STEP_S;
 
@@ -309,7 +310,8 @@ void play_pad(Loop& loop, double start_s, double held_s, int note)
 {
     constexpr double ATTACK_S = 0.6, RELEASE_S = 1.2, DETUNE = 1.0023;
     constexpr int HARMONICS = 4;
-    constexpr double harmonic_gain[HARMONICS] = {1.0, 0.3, 0.12, 0.05};
+    constexpr double harmonic_gain[] = {1.0, 0.3, 0.12, 0.05};
+    static_assert(std::size(harmonic_gain) == HARMONICS, "an entry for each of HARMONICS");
     constexpr double LEAN = 0.75; // share of each tone on its own side
     const double hz = midi_hz(note);
     const size_t first = seconds_to_frames(start_s);
@@ -438,7 +440,7 @@ void add_sea(Loop& loop)
     constexpr double CUTOFF_HZ = 350.0, SWELL_S = 8.0, SWELLS_PER_LOOP = LOOP_S / SWELL_S;
     static_assert(BARS * STEPS_PER_BAR % 16 == 0, "a whole number of swells in the loop");
     constexpr double FILTER_MAKEUP = 8.0; // the two filters leave little of the noise
-    constexpr uint32_t seeds[2] = {0x5EA5EA01u, 0x5EA5EA02u};
+    constexpr uint32_t seeds[] = {0x5EA5EA01u, 0x5EA5EA02u};
     const size_t n = loop.frames();
     for (int c = 0; c < 2; c++) {
         NoiseGen noise(seeds[c]);

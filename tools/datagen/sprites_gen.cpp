@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <iterator>
 
 // ---- shapes the game's physics reads ---------------------------------------
 
@@ -84,8 +85,10 @@ std::string check_sprites(const std::vector<Image>& s)
                     return id + " has body pixels outside columns 6..17 at (" + std::to_string(x) + "," +
                            std::to_string(y) + ")";
     }
-    const int first_frame[BUBBLE_SIZES] = {spr::BUBBLE0, spr::BUBBLE1, spr::BUBBLE2, spr::BUBBLE3};
-    const int frames[BUBBLE_SIZES] = {4, 4, 4, 3};
+    const int first_frame[] = {spr::BUBBLE0, spr::BUBBLE1, spr::BUBBLE2, spr::BUBBLE3};
+    static_assert(std::size(first_frame) == BUBBLE_SIZES, "an entry for each of BUBBLE_SIZES");
+    const int frames[] = {4, 4, 4, 3};
+    static_assert(std::size(frames) == BUBBLE_SIZES, "an entry for each of BUBBLE_SIZES");
     for (int size = 0; size < BUBBLE_SIZES; size++)
         for (int f = 0; f < frames[size]; f++) {
             const int n = first_frame[size] + f;

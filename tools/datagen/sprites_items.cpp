@@ -4,6 +4,7 @@
 #include "sprites_paint.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -300,7 +301,8 @@ void draw_item_sprites(std::vector<Image>& s)
 {
     for (int f = 0; f < PEARL_FRAMES; f++)
         s[spr::PEARL + f] = draw_pearl(f);
-    const int gem_first[GEM_KINDS] = {spr::GEM_RED, spr::GEM_GREEN, spr::GEM_BLUE};
+    const int gem_first[] = {spr::GEM_RED, spr::GEM_GREEN, spr::GEM_BLUE};
+    static_assert(std::size(gem_first) == GEM_KINDS, "an entry for each of GEM_KINDS");
     for (int k = 0; k < GEM_KINDS; k++)
         for (int f = 0; f < GEM_FRAMES; f++)
             s[gem_first[k] + f] = draw_gem(k, f);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <iterator>
 
 namespace {
 
@@ -56,7 +57,7 @@ struct TitleKey {
 };
 constexpr int KEY_ROWS = 6;
 // clang-format off
-constexpr TitleKey TITLE_KEYS[KEY_ROWS] = {
+constexpr TitleKey TITLE_KEYS[] = {
     {"START",   "LEFT CTRL/ENTER"},
     {"WALK",    "ARROWS"},
     {"JUMP",    "LEFT ALT/SPACE"},
@@ -65,7 +66,7 @@ constexpr TitleKey TITLE_KEYS[KEY_ROWS] = {
     {"QUIT",    "ESC"},
 };
 // clang-format on
-static_assert(sizeof TITLE_KEYS / sizeof TITLE_KEYS[0] == KEY_ROWS, "one row per key");
+static_assert(std::size(TITLE_KEYS) == KEY_ROWS, "one row per key");
 constexpr int ACTION_CHARS = 8;          // the action column, in 8-pixel glyphs
 constexpr int KEYS_X = 112, KEYS_Y = 92; // top-left of the board
 constexpr int KEYS_W = 204;              // room for 8 + 16 glyphs and a margin
@@ -275,10 +276,11 @@ Image draw_menu_picture(const std::vector<Image>& sprites)
     goal.top = 0xFFFFFF;
     goal.bottom = 0xFFE08A;
     goal.edge = 0x02060E;
-    const std::string goal_lines[GOAL_LINES] = {
+    const std::string goal_lines[] = {
         "CLIMB FROM THE SEA BED TO THE SURFACE,",
         "BRING BACK " + std::to_string(PEARLS_FOR_NECKLACE) + " PEARLS FOR THE NECKLACE!",
     };
+    static_assert(std::size(goal_lines) == GOAL_LINES, "an entry for each of GOAL_LINES");
     for (int i = 0; i < GOAL_LINES; i++)
         draw_lettering(cr, goal, (SCREEN_W - lettering_width(goal, goal_lines[i])) / 2, GOAL_Y + 13 * i, goal_lines[i]);
 
@@ -353,7 +355,7 @@ Image draw_panel_picture()
     stroke_round(cr, 0x5A3A08, 2.6, true);
     stroke_round(cr, 0xF0C860, 1.0);
     // portholes left and right, with a fish and a bubble behind the glass
-    const double holes[2] = {50, 270};
+    const double holes[] = {50, 270};
     for (int i = 0; i < 2; i++) {
         const double hx = holes[i], hy = 20;
         ellipse_path(cr, hx, hy, 14, 14);

@@ -7,6 +7,7 @@
 #include "sprites_paint.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -977,12 +978,14 @@ void draw_sea_sprites(std::vector<Image>& s)
             s[BUBBLE_FIRST[size] + f] = draw_bubble(size, f);
         s[spr::BUBBLE_BURST + size] = draw_bubble_burst(size);
     }
-    const int whale_right[WHALE_FRAMES] = {spr::WHALE_R, spr::WHALE_R + 1, spr::WHALE_R_C};
+    const int whale_right[] = {spr::WHALE_R, spr::WHALE_R + 1, spr::WHALE_R_C};
+    static_assert(std::size(whale_right) == WHALE_FRAMES, "an entry for each of WHALE_FRAMES");
     for (int f = 0; f < WHALE_FRAMES; f++) {
         s[spr::WHALE_L + f] = draw_whale(f);
         s[whale_right[f]] = mirror_x(s[spr::WHALE_L + f]);
     }
-    const int jelly_first[JELLY_KINDS] = {spr::JELLY_PINK, spr::JELLY_BLUE, spr::JELLY_VIOLET};
+    const int jelly_first[] = {spr::JELLY_PINK, spr::JELLY_BLUE, spr::JELLY_VIOLET};
+    static_assert(std::size(jelly_first) == JELLY_KINDS, "an entry for each of JELLY_KINDS");
     for (int k = 0; k < JELLY_KINDS; k++)
         for (int f = 0; f < JELLY_FRAMES; f++)
             s[jelly_first[k] + f] = draw_jelly(k, f);
@@ -993,8 +996,10 @@ void draw_sea_sprites(std::vector<Image>& s)
         s[spr::EEL_R_ATTACK + f] = mirror_x(s[spr::EEL_L_ATTACK + f]);
     }
     // shark: four swim frames each way, two jaw frames, three turn frames
-    const int right_swim[SHARK_SWIM_FRAMES] = {spr::SHARK_R_A, spr::SHARK_R_B, spr::SHARK_R_C, spr::SHARK_R_D};
-    const int left_swim[SHARK_SWIM_FRAMES] = {spr::SHARK_L_A, spr::SHARK_L_B, spr::SHARK_L_C, spr::SHARK_L_D};
+    const int right_swim[] = {spr::SHARK_R_A, spr::SHARK_R_B, spr::SHARK_R_C, spr::SHARK_R_D};
+    static_assert(std::size(right_swim) == SHARK_SWIM_FRAMES, "an entry for each of SHARK_SWIM_FRAMES");
+    const int left_swim[] = {spr::SHARK_L_A, spr::SHARK_L_B, spr::SHARK_L_C, spr::SHARK_L_D};
+    static_assert(std::size(left_swim) == SHARK_SWIM_FRAMES, "an entry for each of SHARK_SWIM_FRAMES");
     for (int f = 0; f < SHARK_SWIM_FRAMES; f++) {
         s[right_swim[f]] = draw_shark(SHARK_TAIL[f], 0, 1.0);
         s[left_swim[f]] = mirror_x(s[right_swim[f]]);

@@ -94,7 +94,7 @@ std::vector<uint8_t> reachable(const Solid& s, StartPoint start)
     while (!todo.empty()) {
         const auto [x, y] = todo.back();
         todo.pop_back();
-        const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+        const int next[][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
         for (auto& n : next) {
             if (n[0] < PX_MIN || n[0] > PX_MAX || n[1] < 0 || n[1] > PY_MAX)
                 continue;
@@ -320,7 +320,7 @@ int required_ride_height(const CompiledLevel& lv)
                     best[here] = std::min(best[here], c);
                 if (y <= TOP_REACH_Y)
                     best[TOP] = std::min(best[TOP], c);
-                const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+                const int next[][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
                 for (auto& nb : next) {
                     const int nx = nb[0], ny = nb[1];
                     if (nx < PX_MIN || nx > PX_MAX || ny < y_lo || ny > y_hi)

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <iterator>
 
 namespace {
 
@@ -51,7 +52,7 @@ constexpr LegendEntry LEGEND[] = {
     {'X', TileKind::Cluster, "glowing crystals standing in open water"},
 };
 constexpr int NUM_LEGEND = 26;
-static_assert(sizeof(LEGEND) / sizeof(LEGEND[0]) == NUM_LEGEND, "legend rows");
+static_assert(std::size(LEGEND) == NUM_LEGEND, "legend rows");
 
 const LegendEntry* legend(char ch)
 {

@@ -4,6 +4,7 @@
 #include "world.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr Glyph GLYPHS[] = {
     {'-', {0, 0, 7, 0, 0}}, {' ', {0, 0, 0, 0, 0}},
 };
 constexpr int NUM_GLYPHS = 38;
-static_assert(sizeof(GLYPHS) / sizeof(GLYPHS[0]) == NUM_GLYPHS, "glyph rows");
+static_assert(std::size(GLYPHS) == NUM_GLYPHS, "glyph rows");
 constexpr int GLYPH_ADVANCE = 4, GLYPH_H = 5;
 
 void text(Image& img, int x, int y, const std::string& s, uint32_t colour)

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -67,7 +68,7 @@ struct Look {
 // Shade 0, the sunlit water under the waves, is the same sea everywhere.
 constexpr uint32_t SUNLIT_WATER = 0x4AB6D2;
 // clang-format off
-constexpr Look LOOKS[NUM_LOOKS] = {
+constexpr Look LOOKS[] = {
     // 0: shared (only shade 0 is used; the rest is never drawn)
     {{0x3A9EC2, 0x236E98, 0x1A5882}, 0x7A6A5C, 0x3E342E, 0xA89684, 0x5E8C3A, 0xA89684, 0.5,
      0xCBAE78, 0x9C8052, 0xE6D09A, 0xDDEEFF, Material::Boulders},
@@ -90,6 +91,7 @@ constexpr Look LOOKS[NUM_LOOKS] = {
      0x6C6280, 0x463E56, 0x8E84A4, 0x84FFF0, Material::Basalt},
 };
 // clang-format on
+static_assert(std::size(LOOKS) == NUM_LOOKS, "an entry for each of NUM_LOOKS");
 
 const Look& look_of(int look)
 {
@@ -161,7 +163,7 @@ constexpr AnimatedTile ANIMATED_TILES[] = {
     {TileKind::Kelp, 1, NUM_SHADES - 1, ANIMATED_LOOK, 5, {450, 451, 452, 453, 454}},
 };
 constexpr int NUM_ANIMATED_TILES = 22;
-static_assert(sizeof(ANIMATED_TILES) / sizeof(ANIMATED_TILES[0]) == NUM_ANIMATED_TILES, "animated tile rows");
+static_assert(std::size(ANIMATED_TILES) == NUM_ANIMATED_TILES, "animated tile rows");
 
 // ---- drawing -----------------------------------------------------------------
 
@@ -295,7 +297,8 @@ TileMask solid_mask(const TileDef& d)
 // Rubble texture: stones around fixed points on a 16x16 torus, so that
 // rock tiles join without seams in every direction.
 constexpr int NUM_STONES = 6;
-constexpr double STONES[NUM_STONES][2] = {{3, 3}, {11, 2}, {7, 8}, {14, 10}, {2, 12}, {9, 14}};
+constexpr double STONES[][2] = {{3, 3}, {11, 2}, {7, 8}, {14, 10}, {2, 12}, {9, 14}};
+static_assert(std::size(STONES) == NUM_STONES, "an entry for each of NUM_STONES");
 
 double stone_shade(int x, int y, bool& border)
 {
@@ -347,7 +350,7 @@ double rock_texture(Material m, int x, int y, bool& crack)
         const int wy = (y + int(std::lround(1.2 * std::sin(2 * PI * x / TILE_SIZE))) + TILE_SIZE) % TILE_SIZE;
         const int band = wy / 4;
         crack = wy % 4 == 3 && noise(x, band, 42) > 0.25;
-        constexpr double TONE[4] = {0.88, 1.02, 0.80, 0.96};
+        constexpr double TONE[] = {0.88, 1.02, 0.80, 0.96};
         return TONE[band] + 0.08 * noise(x, y, 43);
     }
     case Material::Slate: {
@@ -546,7 +549,8 @@ void draw_kelp(Pixels& px, const TileDef& d)
 void rising_bubbles(cairo_t* cr, int phase, double bottom_limit)
 {
     constexpr int NUM = 3;
-    const double xs[NUM] = {7.0, 9.5, 6.5}, ys[NUM] = {3.0, 8.5, 14.0}, rs[NUM] = {1.6, 1.1, 1.3};
+    const double xs[] = {7.0, 9.5, 6.5}, ys[] = {3.0, 8.5, 14.0}, rs[] = {1.6, 1.1, 1.3};
+    static_assert(std::size(xs) == NUM && std::size(ys) == NUM && std::size(rs) == NUM, "a place and size each");
     for (int i = 0; i < NUM; i++) {
         double y = ys[i] - phase * TILE_SIZE / 3.0;
         while (y < 0)
