@@ -9,6 +9,7 @@
 #   fuzz     the loaders' fuzzers (libFuzzer)
 #   lint     the lint (tools/lint.sh) and the style file
 #   cross    the other processors' builds under qemu (tools/cross_test.sh)
+#   handheld the PortMaster package and its proof under qemu (tools/handheld/)
 #   package  the Debian packages, their checks and the clean-root tests
 #
 # A new package goes into the group of the job that needs it: one more
@@ -26,9 +27,11 @@ group_web=(emscripten chromium python3-websocket opus-tools)
 group_fuzz=(clang-14 libclang-rt-14-dev)
 group_lint=(shellcheck pyflakes3 clang-format)
 group_cross=(qemu-user-static g++-s390x-linux-gnu)
+group_handheld=(clang-14 lld-14 llvm-14 qemu-user-static dpkg-dev autotools-dev make zip unzip
+                imagemagick python3 shellcheck)
 group_package=(debhelper dpkg-dev lintian debootstrap autopkgtest
                xvfb xauth xdotool imagemagick)   # the installed game's window, seen from outside its root
-all_groups=(play test web fuzz lint cross package)
+all_groups=(play test web fuzz lint cross handheld package)
 
 [ $# -gt 0 ] || set -- "${all_groups[@]}"
 packages=()
