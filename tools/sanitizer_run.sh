@@ -24,9 +24,11 @@ cmake --build build-asan -j"$jobs"
 
 cd build-asan
 # Left to the normal build: the tests that install the game or open a real
-# window (they try the packaging, not the game's code) and the data
-# compiler's timing, which the sanitizers only slow down.
-ctest --output-on-failure -j"$jobs" -E '^(install_test|window_test|GameData.CompilerIsDeterministicAndQuick)$'
+# window (they try the packaging, not the game's code), the one on another
+# SDL library, and the data compiler's timing, which the sanitizers only
+# slow down.
+ctest --output-on-failure -j"$jobs" \
+    -E '^(install_test|window_test|classic_sdl_test|GameData.CompilerIsDeterministicAndQuick)$'
 
 # The bot on every level: whether it surfaces is the normal build's
 # concern; here only a report counts (2 = did not surface).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # build.sh [--arch aarch64|armhf]... -- builds the game's PortMaster
-# package for handhelds: build-handheld/voreva-pellu.zip (aarch64 unless
-# told otherwise; --arch may be given twice).
+# package for handhelds: build-handheld/voreva-pellu.zip, for 64-bit ARM
+# (aarch64) and 32-bit ARM (armhf) unless --arch names one of them.
 #
 # The game is built with clang against a Debian 11 root of the handheld's
 # processor (tools/cross/sysroot.sh, its last point release): its C
@@ -40,7 +40,7 @@ while [ $# -gt 0 ]; do
         *) echo "usage: tools/handheld/build.sh [--arch aarch64|armhf]..." >&2; exit 2 ;;
     esac
 done
-[ ${#archs[@]} -gt 0 ] || archs=(aarch64)
+[ ${#archs[@]} -gt 0 ] || archs=(aarch64 armhf)
 for arch in "${archs[@]}"; do
     case "$arch" in aarch64 | armhf) ;; *) echo "build.sh: no arch '$arch' (aarch64, armhf)" >&2; exit 2 ;; esac
 done
@@ -190,7 +190,16 @@ rm -rf "$port" "$out/voreva-pellu.zip"
 game_dir=$port/voreva-pellu
 mkdir -p "$game_dir/data" "$game_dir/licenses"
 install -m 755 "$here/port/launcher.sh" "$port/Voreva Pellu.sh"
-install -m 644 "$here/port/port.json" "$here/port/gameinfo.xml" "$here/port/README.md" "$port/"
+install -m 644 "$here/port/gameinfo.xml" "$here/port/README.md" "$port/"
+# port.json names the processors this zip has games for.
+python3 - "$here/port/port.json" "$port/port.json" "${archs[@]}" <<'EOF'
+import json, sys
+port = json.load(open(sys.argv[1]))
+port["attr"]["arch"] = sorted(set(sys.argv[3:]))
+with open(sys.argv[2], "w") as f:
+    json.dump(port, f, indent=2)
+    f.write("\n")
+EOF
 install -m 644 "$here/port/voreva-pellu.gptk" "$game_dir/"
 for f in "${data_files[@]}"; do
     install -m 644 "$native/data/$f" "$game_dir/data/"

@@ -31,6 +31,10 @@ set(CMAKE_CXX_FLAGS_INIT "${VP_CPU_FLAGS}")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fuse-ld=lld -static-libstdc++ -static-libgcc")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-fuse-ld=lld -static-libgcc")
 
+# No run path into this machine's folders: on the device the launcher
+# gives the library path, and here the tests do.
+set(CMAKE_SKIP_RPATH ON CACHE BOOL "No run path into the build machine")
+
 set(CMAKE_FIND_ROOT_PATH ${VP_SYSROOT} ${VP_STAGE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

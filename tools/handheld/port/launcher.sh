@@ -40,6 +40,9 @@ export SDL12COMPAT_SCALE_METHOD=nearest
 export VOREVA_PELLU_FULLSCREEN=1
 # gptokeyb gives the pad's buttons as keys; the game leaves the pad alone.
 export VOREVA_PELLU_PAD_MAPPED=1
+# The game's settings file (written only when a setting changes) stays in
+# the port's folder.
+export XDG_CONFIG_HOME="$GAMEDIR/conf"
 
 $GPTOKEYB "voreva-pellu.$DEVICE_ARCH" -c "$GAMEDIR/voreva-pellu.gptk" &
 pm_platform_helper "$game"
