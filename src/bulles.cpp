@@ -21,14 +21,13 @@
 
 sBulle tab_bulles[NB_BULLES];
 int16_t tab_timer_bulles[NB_BULLE_SIZES][NB_BULLE_COLS];
-uint16_t tab_seq_bulles[NB_BULLE_SIZES][4];
+uint16_t tab_seq_bulles[NB_BULLE_SIZES][BULLE_HISTORY];
 int16_t tab_anm_bulles[NB_BULLE_SIZES][2];
 sBulle* pt_player_bulle;
 fixed_t player_goal_incx;
 fixed_t player_goal_incy;
 uint16_t timer_bonus_bulle;
 
-static constexpr int SEQ_HISTORY = 4;        // frames of a size's animation kept
 static constexpr int16_t COL_BUSY = 1;       // column timer: its bubble is out
 static constexpr int16_t REARM_BASE = -64;   // frames: shortest wait, negated
 static constexpr int REARM_RANDOM = 127;     // rand() mask added to the wait
@@ -215,7 +214,7 @@ void insert_bulle(uint16_t size, int16_t y, int16_t life_adjust)
         const int16_t* rec = tab_init_bulles[size][c];
         b->x = px_fix(tab_bulles_x[size][c]);
         b->y = px_fix(y);
-        b->phase = uint16_t(glibc_rand() & (SEQ_HISTORY - 1));
+        b->phase = uint16_t(glibc_rand() & (BULLE_HISTORY - 1));
         b->life = int16_t(rec[INIT_LIFE] + life_adjust);
         b->spr = uint16_t(rec[INIT_SPR]);
         b->inc_y = fix_halves(rec[INIT_INC_HI], rec[INIT_INC_LO]);
@@ -238,7 +237,7 @@ void anim_bulles()
 {
     for (int s = 0; s < NB_BULLE_SIZES; s++) {
         uint16_t* hist = tab_seq_bulles[s];
-        for (int k = SEQ_HISTORY - 1; k > 0; k--)
+        for (int k = BULLE_HISTORY - 1; k > 0; k--)
             hist[k] = hist[k - 1];
         int16_t* anm = tab_anm_bulles[s];
         if (--anm[0] >= 0)
@@ -332,7 +331,7 @@ void move_bulles()
         if (b.pop == 0) {
             if (b.life == 0)
                 continue;
-            b.spr = tab_seq_bulles[b.size][b.phase & (SEQ_HISTORY - 1)];
+            b.spr = tab_seq_bulles[b.size][b.phase & (BULLE_HISTORY - 1)];
             rise_bulle(&b.y, &b.inc_y, b.acc_y);
         }
         const int zone = bulle_zone(fix_px(b.y), offset_map_y);

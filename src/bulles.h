@@ -13,6 +13,7 @@
 constexpr int NB_BULLES = 12;
 constexpr int NB_BULLE_SIZES = 4;
 constexpr int NB_BULLE_COLS = 8;
+constexpr int BULLE_HISTORY = 4; // frames of a size's animation kept: a bubble's phase is 0 .. 3
 
 constexpr int LEAVE_BELOW_VIEW = 312; // px: gone once this far below the view's top
 constexpr int LEAVE_ABOVE_VIEW = 40;  // px: gone once this far above it
@@ -40,7 +41,7 @@ struct sBulle {
 
 extern sBulle tab_bulles[NB_BULLES];
 extern int16_t tab_timer_bulles[NB_BULLE_SIZES][NB_BULLE_COLS]; // frames; 1 = its bubble is out
-extern uint16_t tab_seq_bulles[NB_BULLE_SIZES][4];              // sprite now, 1, 2, 3 frames ago
+extern uint16_t tab_seq_bulles[NB_BULLE_SIZES][BULLE_HISTORY];  // sprite now, 1, 2, 3 frames ago
 extern int16_t tab_anm_bulles[NB_BULLE_SIZES][2];               // {countdown, next frame index}
 extern sBulle* pt_player_bulle;                                 // the bubble under the hero, or null
 extern fixed_t player_goal_incx;                                // 16.16 px, x step of the glide

@@ -33,10 +33,6 @@ sEntData ent_datas[NB_ENT_DATAS];
 int16_t tab_anim_perles[NB_ANIM_PERLES]; // zeros at start, never cleared
 uint8_t flag_requin_attaque;
 
-static constexpr int SEQ_DELAY = 0;        // word: extra calls a frame stays
-static constexpr int SEQ_COUNTDOWN = 1;    // word: calls left before a step
-static constexpr int SEQ_POSITION = 2;     // word: frame shown last, -1 = none
-static constexpr int SEQ_LOOP = 3;         // word: where stepping goes on
 static constexpr int SHARK_FRAMES_MIN = 6; // the shark rewrites frames 3..6
 static constexpr int SHARK_LOOP_MAX = 3;   // loop within the calm frames
 static constexpr int BONUS_PHASES = 4;

@@ -20,8 +20,13 @@ constexpr int NB_SEQUENCES = 41;
 constexpr int SEQ_FILE_WORDS = 455;
 constexpr int SEQ_FILE_SIZE = SEQ_FILE_WORDS * 2; // 910 bytes
 constexpr int SEQ_HEADER_WORDS = 4;               // delay, countdown, position, loop position
-constexpr int16_t SEQ_END = -1;                   // the word after a sequence's last frame
-constexpr int SEQ_SHARK_RIGHT = 14;               // frame slots 3..6 rewritten by the shark
+// The words of a sequence's header.
+constexpr int SEQ_DELAY = 0;        // word: extra calls a frame stays
+constexpr int SEQ_COUNTDOWN = 1;    // word: calls left before a step
+constexpr int SEQ_POSITION = 2;     // word: frame shown last, -1 = none
+constexpr int SEQ_LOOP = 3;         // word: where stepping goes on
+constexpr int16_t SEQ_END = -1;     // the word after a sequence's last frame
+constexpr int SEQ_SHARK_RIGHT = 14; // frame slots 3..6 rewritten by the shark
 constexpr int SEQ_SHARK_LEFT = 15;
 constexpr int NB_SPR_BONUS = 8;
 constexpr int NB_ENTS = 64;       // entries of tab_ents

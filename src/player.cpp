@@ -33,20 +33,8 @@ int16_t player_spr;
 uint16_t timer_player_hit;
 int16_t player_bulle_y;
 
-// The hidden passage: two fixed spots in the left wall, joined inside it.
-enum {
-    SECRET_NONE,
-    SECRET_UP_IN,    // walking left into the wall from the lower spot
-    SECRET_UP,       // rising inside it
-    SECRET_UP_OUT,   // walking right out at the upper spot
-    SECRET_DOWN_IN,  // walking left into the wall from the upper spot
-    SECRET_DOWN,     // sinking inside it
-    SECRET_DOWN_OUT, // walking right out at the lower spot
-};
-static constexpr fixed_t SECRET_SPEED = 2 * FIX_ONE;    // px a frame
-static constexpr fixed_t SECRET_DEEP_X = -30 * FIX_ONE; // 16.16 px: far enough inside
-static constexpr fixed_t SECRET_EXIT_X = -1 * FIX_ONE;  // 16.16 px: where he comes out
-static constexpr int16_t SECRET_MESSAGE = 192;          // frames of the secret-bonus message
+static constexpr fixed_t SECRET_EXIT_X = -1 * FIX_ONE; // 16.16 px: where he comes out
+static constexpr int16_t SECRET_MESSAGE = 192;         // frames of the secret-bonus message
 
 // Entry n: the sprite shown instead of the hero's sprite n in the hit flash.
 // clang-format off

@@ -28,9 +28,21 @@ constexpr int PROBE_RIGHT = 16; // px
 constexpr int PROBE_MID = 11;   // px
 
 // The hidden passage: two fixed spots in the left wall, joined inside it.
-constexpr int16_t SECRET_X = -5;        // px: where he stops against a wall in column 0
-constexpr int16_t SECRET_LOW_Y = 1585;  // px
-constexpr int16_t SECRET_HIGH_Y = 1234; // px
+constexpr int16_t SECRET_X = -5;                 // px: where he stops against a wall in column 0
+constexpr int16_t SECRET_LOW_Y = 1585;           // px
+constexpr int16_t SECRET_HIGH_Y = 1234;          // px
+constexpr fixed_t SECRET_SPEED = 2 * FIX_ONE;    // 16.16 px a frame, in, up or down and out
+constexpr fixed_t SECRET_DEEP_X = -30 * FIX_ONE; // 16.16 px: far enough inside
+// Its steps (flag_secret).
+enum {
+    SECRET_NONE,
+    SECRET_UP_IN,    // walking left into the wall from the lower spot
+    SECRET_UP,       // rising inside it
+    SECRET_UP_OUT,   // walking right out at the upper spot
+    SECRET_DOWN_IN,  // walking left into the wall from the upper spot
+    SECRET_DOWN,     // sinking inside it
+    SECRET_DOWN_OUT, // walking right out at the lower spot
+};
 
 // Movement.
 constexpr fixed_t WALK_SPEED = FIX(3);    // 16.16 px a frame

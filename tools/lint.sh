@@ -3,7 +3,9 @@
 # script, pyflakes on the Python, the C++ laid out as .clang-format says
 # (hand-laid tables sit between "clang-format off" and "on"), and the
 # layout .editorconfig describes (LF line ends, a final newline, no
-# trailing blanks, no tabs) on every source file.  Prints what is wrong
+# trailing blanks, no tabs) on every source file, and no copy of a game
+# constant as a bare number in the bot and the soak (tools/lint_numbers.py,
+# its exceptions in tools/lint_numbers.allow).  Prints what is wrong
 # and fails; silent when all is clean.  `clang-format -i FILE` lays a
 # file out.
 set -euo pipefail
@@ -17,6 +19,8 @@ mapfile -t pythons < <(git ls-files '*.py')
 if [ ${#pythons[@]} -gt 0 ]; then
     pyflakes3 "${pythons[@]}" || status=1
 fi
+
+python3 tools/lint_numbers.py || status=1
 
 mapfile -t cpps < <(git ls-files '*.cpp' '*.h')
 for f in "${cpps[@]}"; do

@@ -173,15 +173,23 @@ static void print_state(FILE* out)
 
 // ---- invariants ----------------------------------------------------------------
 
-// Where the hero may be.  The hidden passage walks him 2 px a frame from
-// x = -5 until he is at -30 or less, so -31 is the leftmost he reaches;
-// on the right, his body's last tested column (x + 18) stays in the map.
-static constexpr int HERO_X_MIN = -31;
+// Where the hero may be.  The hidden passage walks him SECRET_SPEED a
+// frame from SECRET_X until he is at SECRET_DEEP_X or less: the leftmost
+// he reaches (-31); on the right, his body's last tested column (x + 18)
+// stays in the map.
+static constexpr int secret_leftmost()
+{
+    int x = SECRET_X;
+    while (px_fix(x) > SECRET_DEEP_X)
+        x -= fix_px(SECRET_SPEED);
+    return x;
+}
+static constexpr int HERO_X_MIN = secret_leftmost();
 static constexpr int HERO_X_MAX = MAP_W - 1 - BODY_RIGHT_SIDE;
 static constexpr int HERO_Y_MIN = 0;
 static constexpr int HERO_Y_MAX = MAP_H - PLAYER_H;
-static constexpr int RIDE_DX = 5;    // px: the hero's x on a bubble, from its x
-static constexpr int RIDE_ABOVE = 3; // px: above its surface, caught as he sinks onto it
+static constexpr int RIDE_DX = CONTACT_W / 2 - PROBE_MID; // px from a bubble's x: his middle probe over its middle
+static constexpr int RIDE_ABOVE = 3;                      // px: above its surface, caught as he sinks onto it
 
 // Frames within which a state must be left.
 static constexpr long GET_READY_MAX = GET_READY_FRAMES;
@@ -190,8 +198,9 @@ static constexpr long GET_READY_MAX = GET_READY_FRAMES;
 static constexpr long SECRET_MAX = (MAP_W + MAP_H) / 2;
 static constexpr long GLIDE_MAX = 400; // a pixel a frame from the top band to the spot
 // Oxygen paid a unit a frame, its pause, the pearl bonus, the last step.
-static constexpr long TALLY_MAX = 64 + TALLY_OXYGEN_FRAMES + 1 + TALLY_PEARL_FRAMES + 2;
-static constexpr int BUBBLE_POP_MAX = 2 * 4 - 1; // pop / 2 indexes a row of 4 burst sprites
+static constexpr long TALLY_MAX = fix_px(OXYGEN_FULL) + TALLY_OXYGEN_FRAMES + 1 + TALLY_PEARL_FRAMES + 2;
+// pop / 2 indexes a bubble size's row of burst sprites.
+static constexpr int BUBBLE_POP_MAX = int(2 * std::size(seq_bulles_pop[0]) - 1);
 
 // Frames the current state has lasted.
 static long get_ready_frames, secret_frames, glide_frames, tally_frames;
@@ -212,7 +221,7 @@ static int seq_slots(int s)
         return int(pt_seq[s + 1] - seq) - SEQ_HEADER_WORDS - 1;
     const int16_t* end = tab_sequences + SEQ_FILE_WORDS;
     int n = 0;
-    while (seq + SEQ_HEADER_WORDS + n < end && seq[SEQ_HEADER_WORDS + n] != -1)
+    while (seq + SEQ_HEADER_WORDS + n < end && seq[SEQ_HEADER_WORDS + n] != SEQ_END)
         n++;
     return seq + SEQ_HEADER_WORDS + n < end ? n : -1;
 }
@@ -237,20 +246,21 @@ static void check_sequences()
         if (seq < tab_sequences || seq >= tab_sequences + SEQ_FILE_WORDS)
             violation("sequence %d points outside the sequence buffer", s);
         const int n = seq_slots(s);
-        if (n <= 0 || seq[SEQ_HEADER_WORDS + n] != -1)
+        if (n <= 0 || seq[SEQ_HEADER_WORDS + n] != SEQ_END)
             violation("sequence %d has lost its end mark", s);
-        const int16_t delay = seq[0], countdown = seq[1], position = seq[2], loop = seq[3];
-        const int16_t from_file = seq_file.words[seq - tab_sequences + 1];
+        const int16_t delay = seq[SEQ_DELAY], countdown = seq[SEQ_COUNTDOWN], position = seq[SEQ_POSITION],
+                      loop = seq[SEQ_LOOP];
+        const int16_t from_file = seq_file.words[seq - tab_sequences + SEQ_COUNTDOWN];
         const int16_t most = from_file > delay ? from_file : delay;
         if (countdown < 0 || countdown > most)
             violation("sequence %d: countdown %d outside 0..%d", s, countdown, most);
         if (position < -1 || position >= n)
             violation("sequence %d: position %d outside -1..%d", s, position, n - 1);
-        if (loop < 0 || loop >= n || seq[SEQ_HEADER_WORDS + loop] == -1 || seq[SEQ_HEADER_WORDS] == -1)
+        if (loop < 0 || loop >= n || seq[SEQ_HEADER_WORDS + loop] == SEQ_END || seq[SEQ_HEADER_WORDS] == SEQ_END)
             violation("sequence %d: loop position %d is no frame: stepping would never end", s, loop);
         for (int i = 0; i < n; i++) {
             const int16_t w = seq[SEQ_HEADER_WORDS + i];
-            if (w != -1 && (w < 0 || w >= NB_SPRITES))
+            if (w != SEQ_END && (w < 0 || w >= NB_SPRITES))
                 violation("sequence %d: frame %d is sprite %d", s, i, w);
         }
     }
@@ -296,7 +306,7 @@ static void check_bubbles()
             continue;
         if (b.size >= NB_BULLE_SIZES || b.num_col >= NB_BULLE_COLS)
             violation("bubble %d: size %u column %u", i, unsigned(b.size), unsigned(b.num_col));
-        if (b.phase >= 4 || b.pop > BUBBLE_POP_MAX || b.spr >= NB_SPRITES)
+        if (b.phase >= BULLE_HISTORY || b.pop > BUBBLE_POP_MAX || b.spr >= NB_SPRITES)
             violation("bubble %d: phase %u pop %u sprite %u", i, unsigned(b.phase), unsigned(b.pop), unsigned(b.spr));
     }
     if (pt_player_bulle && (pt_player_bulle < tab_bulles || pt_player_bulle >= tab_bulles + NB_BULLES))
@@ -330,7 +340,7 @@ static void check_frame()
         violation("level %u", unsigned(num_map));
     if (lives < -1)
         violation("lives %d", int(lives));
-    if (flag_bonus_endlevel > TALLY_OVER || flag_secret > 6)
+    if (flag_bonus_endlevel > TALLY_OVER || flag_secret > SECRET_DOWN_OUT)
         violation("tally state %u, hidden passage step %u", unsigned(flag_bonus_endlevel), unsigned(flag_secret));
     if (timer_get_ready < 0 || timer_get_ready > GET_READY_FRAMES)
         violation("get-ready timer %d", int(timer_get_ready));
@@ -364,7 +374,7 @@ static void check_frame()
 
 // The two spots of the hidden passage, where walking left into the left
 // wall takes the hero inside it (only where a level has a ledge there).
-static const int tab_secret_spots[][2] = {{-5, 1585}, {-5, 1234}};
+static const int tab_secret_spots[][2] = {{SECRET_X, SECRET_LOW_Y}, {SECRET_X, SECRET_HIGH_Y}};
 
 // Whether the hero's body (the columns the map collision tests) at x, y
 // is in open water.
@@ -434,7 +444,8 @@ static void jump_ahead()
 // JUMP_RIDE_UP: puts the hero, now and then, just above a live bubble in
 // view, so that the next frame's support test stands him on it; he then
 // rides it as in play, into the glide if it rises far enough.
-static constexpr int RIDE_EVERY = 8; // frames between tries
+static constexpr int RIDE_EVERY = 8;     // frames between tries
+static constexpr int RIDE_VIEW_TOP = 40; // px: a bubble at least this far into the view
 static void ride_up(long attempt_frame)
 {
     if (attempt_frame % RIDE_EVERY != 0 || !flag_ingame || timer_get_ready != 0 || flag_player_bulle ||
@@ -444,15 +455,15 @@ static void ride_up(long attempt_frame)
         if (b.life <= 0 || b.pop != 0)
             continue;
         const int by = fix_px(b.y + b.inc_y + b.acc_y); // where this frame's rise takes it
-        if (by < offset_map_y + 40 || by > offset_map_y + VIEW_H)
+        if (by < offset_map_y + RIDE_VIEW_TOP || by > offset_map_y + VIEW_H)
             continue;
         const int x = fix_px(b.x) + RIDE_DX;
-        int surface = 1 << 14;
-        for (int c : {RIDE_DX + BODY_LEFT, RIDE_DX + PROBE_RIGHT, RIDE_DX + PROBE_MID})
-            if (tab_inc_col[b.size][c] >= 0 && tab_inc_col[b.size][c] < surface)
-                surface = tab_inc_col[b.size][c];
-        const int y = by - PLAYER_H + surface - RIDE_ABOVE;
-        if (surface == 1 << 14 || x > HERO_X_MAX || !hero_fits(x, y))
+        int16_t height; // where the game would stand him on it
+        if (!bulle_contact(int16_t(x), int16_t(by - PLAYER_H), int16_t(fix_px(b.x)), int16_t(by), b.size, &height) ||
+            height == NO_SURFACE)
+            continue;
+        const int y = height - RIDE_ABOVE;
+        if (x > HERO_X_MAX || !hero_fits(x, y))
             continue;
         player_x = px_fix(x);
         player_y = px_fix(y);

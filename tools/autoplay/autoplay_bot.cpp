@@ -38,7 +38,7 @@ constexpr double FLOOR_COST = 24; // px: a floor is a dead end until a bubble co
 constexpr double FALL_COST = 160; // px: still falling when the plan runs out
 // The way map of the hero's places, x from WAY_X0 to WAY_X1, y from 0 to WAY_Y1.
 constexpr int WAY_X0 = -BODY_LEFT, WAY_X1 = MAP_W - BODY_LEFT - BODY_FEET_W, WAY_Y1 = MAP_H - PLAYER_H;
-constexpr int WAY_GOAL_Y = 136;                            // px: riding a bubble in the top band, he is this high
+constexpr int WAY_GOAL_Y = TOP_BAND - PLAYER_H - 2;        // px: riding a bubble in the top band he is this high
 constexpr uint32_t WAY_UP = 2, WAY_DOWN = 1, WAY_SIDE = 2; // costs of a pixel's step
 constexpr double WAY_BLOCKED = 400;                        // px added where the map says he cannot be
 constexpr double WIN = -1e6;                               // a plan that reaches the surface
@@ -557,7 +557,9 @@ void value_items()
         case ENT_PERLE: item_value[i] = style.pearls ? PEARL_VALUE : -PEARL_VALUE; break;
         case ENT_GEM: item_value[i] = GEM_VALUE; break;
         case ENT_LIVE: item_value[i] = LIFE_VALUE; break;
-        case ENT_OXYGENE: item_value[i] = CREDIT_VALUE * std::min(int(it.refill), 64 - units) * (low ? 3 : 1); break;
+        case ENT_OXYGENE:
+            item_value[i] = CREDIT_VALUE * std::min(int(it.refill), fix_px(OXYGEN_FULL) - units) * (low ? 3 : 1);
+            break;
         default: item_value[i] = 0; break;
         }
     }
