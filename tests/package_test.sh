@@ -95,7 +95,7 @@ say "the source package"
 name=voreva-pellu
 mkdir "$tmp/$name"
 if [ -e "$src/.git" ]; then
-    (cd "$src" && git ls-files -z -co --exclude-standard | xargs -0 cp --parents -t "$tmp/$name")
+    (cd "$src" && git ls-files -z -co --exclude-standard --deduplicate | xargs -0 cp --parents -t "$tmp/$name")
 else
     tar -C "$src" --exclude='./build*' --exclude='./obj-*' -cf - . | tar -C "$tmp/$name" -xf -
 fi
