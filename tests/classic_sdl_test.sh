@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# classic_sdl_test.sh BUILD_DIR -- the game on a classic SDL 1.2 instead of
+# classic_sdl_test.sh BUILD_DIR [DATA_DIR] -- the game on a classic SDL 1.2 instead of
 # sdl12-compat.  Debian's classic libSDL-1.2.so.0 (libsdl1.2debian, with
 # libcaca0 that it needs) is fetched with apt-get download into
 # BUILD_DIR/classic-sdl, unpacked there, never installed, and put first on
@@ -19,7 +19,9 @@ if [ -z "${CLASSIC_SDL_TEST_IN_XVFB:-}" ]; then
     export CLASSIC_SDL_TEST_IN_XVFB=1
     exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
-build=$(cd "${1:?usage: classic_sdl_test.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: classic_sdl_test.sh BUILD_DIR [DATA_DIR]}" && pwd)
+# The data the build plays (the sanitizer build plays the normal build's).
+data=$(cd "${2:-$build/data}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -57,7 +59,7 @@ grep -q "libSDL-1.2.so.0 => $libdir/" <<<"$links" || fail "vp_run does not take 
 ! grep -q 'not found' <<<"$links" || fail "libraries missing: $(grep 'not found' <<<"$links" | tr -d '\t')"
 
 # ---- Which SDL, and the sound's rate ----------------------------------------
-run() { SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/vp_run" --data "$build/data" "$@"; }
+run() { SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$build/vp_run" --data "$data" "$@"; }
 classic_run() { LD_LIBRARY_PATH=$libdir run "$@"; }
 line=$(classic_run --frames 1 --sdl-line 1 2>&1 >/dev/null)
 echo "classic SDL: $line"
@@ -108,7 +110,7 @@ echo "$count frames the same on both SDLs"
 
 # ---- The title in a real window -------------------------------------------------
 convert "$tmp/compat/title.png" -scale $((SCALE * 100))% "$tmp/title_big.png"
-(cd "$build/data" && unset SDL_VIDEODRIVER &&
+(cd "$data" && unset SDL_VIDEODRIVER &&
      LD_LIBRARY_PATH=$libdir SDL_AUDIODRIVER=dummy SDL12COMPAT_WINDOW_SCALING=$SCALE \
          exec "$build/VorevaPellu" >"$tmp/game.out" 2>&1) &
 game_pid=$!

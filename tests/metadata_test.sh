@@ -8,8 +8,9 @@
 # two are named after the id they give, and the package's Homepage and
 # licence are the description's and LICENSE's.
 #
-# metadata_test.sh screenshots BUILD_DIR -- tools/screenshots.sh makes
-# every picture the description shows, at the size it gives.
+# metadata_test.sh screenshots BUILD_DIR DATA_DIR -- tools/screenshots.sh
+# makes every picture the description shows, at the size it gives, from
+# the data in DATA_DIR.
 set -uo pipefail
 mode=${1:-}
 build=$(cd "${2:?usage: metadata_test.sh versions|screenshots BUILD_DIR [VERSION]}" && pwd)
@@ -74,7 +75,7 @@ versions)
     ;;
 screenshots)
     need convert imagemagick
-    "$src/tools/screenshots.sh" "$build" "$tmp/shots" || fail "tools/screenshots.sh"
+    "$src/tools/screenshots.sh" "$build" "$tmp/shots" "${3:?the data directory}" || fail "tools/screenshots.sh"
     count=0
     while read -r width height name; do
         count=$((count + 1))
@@ -84,7 +85,7 @@ screenshots)
     [ "$count" -ge 3 ] || fail "the description shows $count screenshots"
     ;;
 *)
-    echo "usage: metadata_test.sh versions BUILD_DIR VERSION | screenshots BUILD_DIR" >&2
+    echo "usage: metadata_test.sh versions BUILD_DIR VERSION | screenshots BUILD_DIR DATA_DIR" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# screenshots.sh BUILD_DIR OUT_DIR -- makes the pictures the AppStream
-# description shows (tools/desktop/voreva-pellu.metainfo.xml.in), from the
-# runner (BUILD_DIR/vp_run) playing the data compiled in BUILD_DIR/data:
+# screenshots.sh BUILD_DIR OUT_DIR [DATA_DIR] -- makes the pictures the
+# AppStream description shows (tools/desktop/voreva-pellu.metainfo.xml.in),
+# from the runner (BUILD_DIR/vp_run) playing the data compiled in DATA_DIR
+# (BUILD_DIR/data by default):
 # title.png (the title screen), level.png (a frame of the first level's
 # kept climb) and necklace.png (the end of the kept whole game that brings
 # back the necklace), each enlarged three times to 960 x 720 with sharp
@@ -9,15 +10,16 @@
 # page, where the description's URLs point; the test of the description
 # (tests/metadata_test.sh) makes them and checks their sizes.
 set -euo pipefail
-[ $# -eq 2 ] || { echo "usage: tools/screenshots.sh BUILD_DIR OUT_DIR" >&2; exit 2; }
+[ $# -eq 2 ] || [ $# -eq 3 ] || { echo "usage: tools/screenshots.sh BUILD_DIR OUT_DIR [DATA_DIR]" >&2; exit 2; }
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 mkdir -p "$2"
 out=$(cd "$2" && pwd)
+data=$(cd "${3:-$build/data}" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-run() { "$build/vp_run" --data "$build/data" --out "$tmp" "$@" >/dev/null; }
+run() { "$build/vp_run" --data "$data" --out "$tmp" "$@" >/dev/null; }
 
 run --frames 1 --title "$tmp/title.png"
 run --level 1 --seed 1 --frames 301 --save 300 --script "$src/tests/replays/level1.vps"
