@@ -328,7 +328,7 @@ long play_games(const sPlayHooks& hooks)
                     wait_event(nullptr);
                 }
                 if (hooks.frame_delay_ms > 0)
-                    SDL_Delay(Uint32(hooks.frame_delay_ms));
+                    (hooks.delay ? hooks.delay : SDL_Delay)(uint32_t(hooks.frame_delay_ms));
             }
         }
     }

@@ -56,6 +56,7 @@ struct sPlayHooks {
     bool (*before_frame)(long frame) = nullptr;     // false: the run ends before this frame
     void (*after_frame)(long frame) = nullptr;      // this frame of play was made and shown
     int frame_delay_ms = FRAME_DELAY_MS;            // the sleep after each turn of the level loop (ms)
+    void (*delay)(uint32_t ms) = nullptr;           // the loop's clock: sleeps that long (null: SDL_Delay)
 };
 // The title, game, level and frame loops, until the player quits or a
 // hook ends the run; gives the number of frames of play made.
