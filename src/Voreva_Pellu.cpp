@@ -120,6 +120,10 @@ void game_startup(unsigned seed)
     std::atexit(SDL_Quit);
 #endif
     std::printf("SDL Succesfully initialized\n");
+    // SDL is started once and whole before the mixer's thread runs: no
+    // later start of one of its parts (the title used to start the video
+    // again each time) writes what that thread reads.
+    open_gamepad();
     // Sound is optional: without a device the game plays silent.
     // Over SDL 2, the device at 44100 Hz fed by our doubling, not SDL 2's
     // resampler; a classic SDL 1.2 plays the mixer's 22050 Hz itself.
@@ -133,7 +137,8 @@ void game_startup(unsigned seed)
     }
     std::fflush(stdout);
     init_desktop(); // before the first video mode: the window's scale, name and icon
-    init_gfx();
+    init_gfx();     // the video mode, kept for the whole run
+    desktop_video_mode();
 #ifndef __EMSCRIPTEN__
     // The game has no use for the mouse; a fast one over the window would
     // fill SDL's event queue of 128 and push key releases out.
@@ -155,18 +160,10 @@ static void title_key(const SDL_Event& event)
 
 void title_screen()
 {
-    if (SDL_Init(SDL_INIT_VIDEO) == -1) {
-        std::fprintf(stderr, "Erreur d'initialisation de la SDL : %s\n", SDL_GetError());
-        std::exit(1);
-    }
-    if (!set_video_mode()) {
-        std::fprintf(stderr, "Impossible de charger le mode vidéo : %s\n", SDL_GetError());
-        std::exit(1);
-    }
-    desktop_video_mode();
+    // Only the picture: SDL and the video mode are the start-up's.
     // Shown as it is: no conversion, no colour key, and opaque whatever its
     // alpha (a picture saved with alpha 0 would not show at all), on a
-    // cleared screen (a new video mode's pixels are not set).  A missing or
+    // cleared screen (the last game's end is still on it).  A missing or
     // broken picture leaves the screen cleared, says so once, and the wait
     // still happens.
     char why[200];

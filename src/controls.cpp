@@ -218,23 +218,6 @@ SDL_Joystick* pad;
 SDL_Event pad_pending;
 bool pad_has_pending;
 
-void open_gamepad()
-{
-    pad_tried = true;
-    // A key mapper (the handheld package's) turns the pad into key presses
-    // itself: the pad is left to it, so that no button acts twice.
-    const char* mapped = std::getenv(PAD_MAPPED_VARIABLE);
-    if (mapped && std::strcmp(mapped, "1") == 0)
-        return;
-    // The Xbox layout whatever the pad; a setting of the player's own wins.
-    setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0 || SDL_NumJoysticks() < 1)
-        return;
-    pad = SDL_JoystickOpen(0);
-    if (pad) // SDL sends events only of opened pads: all events below are its
-        SDL_JoystickEventState(SDL_ENABLE);
-}
-
 SDLKey direction_key(uint32_t dir)
 {
     return first_key(dir == CTRL_LEFT ? ACTION_LEFT : ACTION_RIGHT);
@@ -340,10 +323,28 @@ void reset_gamepad()
     pad_dir = 0;
 }
 
+void open_gamepad()
+{
+    if (pad_tried)
+        return;
+    pad_tried = true;
+    // A key mapper (the handheld package's) turns the pad into key presses
+    // itself: the pad is left to it, so that no button acts twice.
+    const char* mapped = std::getenv(PAD_MAPPED_VARIABLE);
+    if (mapped && std::strcmp(mapped, "1") == 0)
+        return;
+    // The Xbox layout whatever the pad; a setting of the player's own wins.
+    setenv("SDL12COMPAT_USE_GAME_CONTROLLERS", "1", 0);
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0 || SDL_NumJoysticks() < 1)
+        return;
+    pad = SDL_JoystickOpen(0);
+    if (pad) // SDL sends events only of opened pads: all events below are its
+        SDL_JoystickEventState(SDL_ENABLE);
+}
+
 void translate_event(SDL_Event& event)
 {
-    // Opened at the first event, which comes as soon as the title window
-    // shows, so the pad can start the first game.
+    // Opened by the start-up; the tools that start no game open it here.
     if (!pad_tried)
         open_gamepad();
     pad_has_pending = false; // one not taken is dropped (see controls.h)

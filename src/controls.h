@@ -109,12 +109,15 @@ constexpr Sint16 PAD_STICK_CENTRED = 8000; // back within this it stops
 // Set to 1 when a key mapper turns the pad into key presses (a handheld's).
 constexpr const char* PAD_MAPPED_VARIABLE = "VOREVA_PELLU_PAD_MAPPED";
 
+// Starts SDL's joystick subsystem and opens the first pad, once, unless
+// VOREVA_PELLU_PAD_MAPPED=1 says that a key mapper already turns it into
+// key presses.  The start-up calls it before the mixer's thread starts.
+void open_gamepad();
 // Rewrites a joystick event of the first pad as the key event it stands
 // for (left unchanged when it stands for none).  When a pad move stands for
 // two key events (the d-pad rocked from left to right), the second waits
 // for take_pending_key().  Keys, quit and other events pass unchanged.
-// The first call opens the pad, unless VOREVA_PELLU_PAD_MAPPED=1 says that
-// a key mapper already turns it into key presses.
+// Opens the pad first if the start-up has not.
 void translate_event(SDL_Event& event);
 // The second key event of the last pad move, once; false when there is none.
 // A second one not taken before the next translate_event() is dropped.

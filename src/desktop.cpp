@@ -116,13 +116,17 @@ static bool mixer_open()
     return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0;
 }
 
+// SDL_mixer's volume calls write what its thread reads without taking
+// the audio lock: the game takes it round them.
 static void apply_volume()
 {
     if (!mixer_open())
         return;
     constexpr int VOLUME_STEPS = 10; // the settings' 0 to 10
+    SDL_LockAudio();
     Mix_VolumeMusic(flag_mute ? 0 : MIX_MAX_VOLUME * nb_music_volume / VOLUME_STEPS);
     Mix_Volume(-1, flag_mute ? 0 : MIX_MAX_VOLUME * nb_effects_volume / VOLUME_STEPS);
+    SDL_UnlockAudio();
 }
 
 #ifndef __EMSCRIPTEN__

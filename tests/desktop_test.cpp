@@ -365,11 +365,7 @@ TEST_F(DesktopTest, SettingsThatCannotWorkFallBackWithALine)
             {
                 dup2(2, 1); // its lines where the death test reads them
                 setenv(c.name, c.value, 1);
-                in_dir(DATA_DIR, [] {
-                    game_startup(1);
-                    set_video_mode(); // as the title screen does
-                    desktop_video_mode();
-                });
+                in_dir(DATA_DIR, [] { game_startup(1); });
                 const char* renderer = std::getenv("SDL_RENDER_DRIVER");
                 const bool software = !renderer || std::strcmp(renderer, "software") == 0;
                 std::fflush(stdout);
