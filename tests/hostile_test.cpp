@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -869,7 +870,9 @@ TEST(HostileStart, NoDisplayNoSoundCardAndClosedOutputsNeitherHangNorKillTheGame
          "SDL Succesfully initialized\nSons charg"},
         {"a named audio driver that is not there", VP_RUN, run20, {"SDL_AUDIODRIVER=nosuchdriver"}, TO_FILE, false, 0, 0,
          "", "no audio device ("},
-        {"stdout a pipe nobody reads", VP_RUN, run20, {}, BROKEN_PIPE, false, 0, 0, "", nullptr},
+        {"stdout a pipe nobody reads", game, {}, {}, BROKEN_PIPE, false, 2, 0, "", nullptr},
+        {"the runner's stdout a pipe nobody reads", VP_RUN, run20, {}, BROKEN_PIPE, false, 0, 1,
+         "vp_run: cannot write the result line: Broken pipe\n", nullptr},
         {"stdin and stdout closed", game, {}, {}, CLOSED, true, 2, 0, "", nullptr},
     };
     // clang-format on
@@ -995,6 +998,102 @@ TEST(HostileData, TheSoakAcceptsWhatTheLoaderAccepts)
     const std::string soak = build_program("vp_soak") + " --data " + dir + " --frames 3000 >" + dir + "/soak.out 2>&1";
     const int raw = std::system(("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + soak).c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << test_text_of(dir + "/soak.out");
+}
+
+// ---- the runner takes only what it can do ----
+
+// Every option the runner cannot honour, every input it cannot read and
+// every write that fails (the soak's too) ends the run with a line and a
+// status other than 0, and leaves no cut picture behind.
+TEST(HostileRunner, WhatItCannotDoEndsTheRunWithItsLine)
+{
+    const std::string dir = test_temp_dir();
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    const std::string long_line = "0 down LCTRL # " + std::string(250, 'x') + "\n";
+    test_write_file(dir + "/long", std::vector<uint8_t>(long_line.begin(), long_line.end()));
+    test_write_file(dir + "/big", {});
+    ASSERT_EQ(truncate((dir + "/big").c_str(), 17 << 20), 0);
+    std::string many = "0";
+    for (int i = 1; i <= 1000; i++)
+        many += "," + std::to_string(i);
+    const std::string run = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 20 " + std::string(VP_RUN) +
+                            " --data " + DATA_DIR + " --frames 5 ";
+    struct Case {
+        const char* what;
+        std::string command;
+        int status;
+        std::string err; // a regular expression for stderr's first line
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a FIFO as the script", run + "--script " + dir + "/fifo", 2, "vp_run: script .*/fifo cannot be read: not a regular file"},
+        {"a device as the script", run + "--script /dev/zero", 2, "vp_run: script /dev/zero cannot be read: not a regular file"},
+        {"a directory as the script", run + "--script " + dir, 2, "vp_run: script .* cannot be read: Is a directory"},
+        {"a script over 16 MB", run + "--script " + dir + "/big", 2, "vp_run: script .*/big: over 16777216 bytes"},
+        {"a line over 255 characters", run + "--script " + dir + "/long", 2, "vp_run: .*/long:1: a line longer than 255 characters"},
+        {"--at far right", run + "--at 99999,5", 2, "vp_run: --at 99999,5: not inside the level .X from 0 to 319, Y from 0 to 2047."},
+        {"--at left of the level", run + "--at -1,0", 2, "vp_run: --at -1,0: not inside the level.*"},
+        {"--at below the level", run + "--at 0,2048", 2, "vp_run: --at 0,2048: not inside the level.*"},
+        {"--at past a long", run + "--at 0,99999999999999999999", 2, "vp_run: bad option --at 0,99999999999999999999"},
+        {"--save over 1000 items", run + "--save " + many, 2, "vp_run: --save takes at most 1000 items"},
+        {"--save past a long", run + "--save 0-99999999999999999999", 2, "vp_run: bad --save item 0-99999999999999999999"},
+        {"--save a step of 0", run + "--save 0-9/0", 2, "vp_run: bad --save item 0-9/0"},
+        {"the title to a full disk", run + "--title /dev/full", 1, "vp_run: cannot write /dev/full: No space left on device"},
+        {"frames to no directory", run + "--save 2 --out " + dir + "/none", 1, "vp_run: cannot write .*/none/frame_00002.png: No such file or directory"},
+        {"a frame cut by the file size limit", "trap '' XFSZ; ulimit -f 64; mkdir -p " + dir + "/cut; " + run + "--save 2 --out " + dir + "/cut", 1,
+         "vp_run: cannot write .*/cut/frame_00002.png: File too large"},
+        {"the result line to a full disk", "{ " + run + ">/dev/full; }", 1, "vp_run: cannot write the result line: No space left on device"},
+        {"the soak's report to a full disk", "{ SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + build_program("vp_soak") + " --data " + DATA_DIR + " --frames 50 >/dev/full; }", 1,
+         "vp_soak: cannot write the report: No space left on device"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestRun r = test_run(c.command);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_TRUE(std::regex_search(r.err, std::regex("^" + c.err + "\n"))) << r.err;
+        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(access((dir + "/cut/frame_00002.png").c_str(), F_OK) == 0) << "a cut picture was left";
+}
+
+// Edge values the runner takes play as any others: no undefined
+// behaviour (the sanitizers' build runs this test with its own runner),
+// and --save of a huge range costs nothing.
+TEST(HostileRunner, OptionsAtTheirEdgesPlayAsAnyOthers)
+{
+    const std::string dir = test_temp_dir();
+    const std::string script = "0 down LCTRL\n70 down RIGHT\n80 down LALT\n90 up LALT\n150 up RIGHT\n150 down LEFT\n"
+                               "160 down LALT\n170 up LALT\n";
+    test_write_file(dir + "/walk", std::vector<uint8_t>(script.begin(), script.end()));
+    const std::string run = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL 60 " + std::string(VP_RUN) +
+                            " --data " + DATA_DIR + " --script " + dir + "/walk ";
+    // clang-format off
+    const struct {
+        std::string args;
+        const char* line; // the result line's start
+    } cases[] = {
+        {"--frames 0", "frames=0 level=1 "},
+        {"--frames 200 --seed -9223372036854775808", "frames=200 level=1 "},
+        {"--frames 200 --seed 9223372036854775807", "frames=200 level=1 "},
+        {"--frames 200 --level 5 --at 0,0", "frames=200 level=5 "},
+        {"--frames 200 --level 3 --at 319,2047", "frames=200 level=3 lives=3 score=0 pearls=0 hero=319,2047"},
+        {"--frames 200 --at 319,0", "frames=200 level=1 "},
+        {"--frames 200 --at 0,2047", "frames=200 level=1 "},
+        {"--frames 3 --save 0-2000000000,9223372036854775807 --out " + dir, "frames=3 level=1 "},
+        {"--frames 3 --save 0-9223372036854775807/9223372036854775807 --out " + dir, "frames=3 level=1 "},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const TestRun r = test_run(run + c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+        EXPECT_NE(r.out.find("\n" + std::string(c.line)), std::string::npos) << r.out;
+    }
+    for (const char* frame : {"frame_00000.png", "frame_00001.png", "frame_00002.png"})
+        EXPECT_EQ(access((dir + "/" + frame).c_str(), F_OK), 0) << frame;
+    EXPECT_NE(access((dir + "/frame_00003.png").c_str(), F_OK), 0);
 }
 
 } // namespace

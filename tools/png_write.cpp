@@ -1,8 +1,10 @@
 // png_write.cpp -- a small PNG writer (stored deflate blocks, no zlib).
 #include "png_write.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 
 static uint32_t crc_table[256];
@@ -105,6 +107,17 @@ bool save_surface_png(SDL_Surface* surface, const char* path)
     FILE* f = std::fopen(path, "wb");
     if (!f)
         return false;
-    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    return std::fclose(f) == 0 && ok;
+    struct stat st;
+    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    const bool wrote = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    const int write_errno = errno;
+    if (std::fclose(f) == 0 && wrote)
+        return true;
+    // A cut picture is no picture: the file begun goes (errno says why).
+    // Only a regular file: /dev/full, say, is no picture of ours.
+    const int why = wrote ? errno : write_errno;
+    if (regular)
+        std::remove(path);
+    errno = why;
+    return false;
 }

@@ -8,6 +8,7 @@
 #include "controls.h"
 #include "game.h"
 #include "gfx.h"
+#include "maps.h"
 #include "player.h"
 #include "png_write.h"
 #include "sdl_kind.h"
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -33,13 +33,16 @@ static const char USAGE[] = "usage: vp_run --data DIR [options]\n"
                             "\n"
                             "  --data DIR      directory holding the game's data files (required)\n"
                             "  --seed N        random seed (default 1)\n"
-                            "  --script FILE   input script (default: press LCTRL at the first title)\n"
+                            "  --script FILE   input script, a regular file of at most 16 MB\n"
+                            "                  (default: press LCTRL at the first title)\n"
                             "  --frames N      stop after N frames of play (default 1000)\n"
-                            "  --save LIST     frames to save: N, A-B, A-B/STEP, comma separated, or all\n"
+                            "  --save LIST     frames to save: N, A-B, A-B/STEP, comma separated (at\n"
+                            "                  most 1000 items), or all\n"
                             "  --out DIR       where saved frames go, as frame_NNNNN.png (default .)\n"
                             "  --title FILE    also save the title screen as FILE\n"
                             "  --level N       start the game at level N (a review aid)\n"
                             "  --at X,Y        put the hero at world pixels X,Y at each level start\n"
+                            "                  (inside the level: X below 320, Y below 2048)\n"
                             "  --pace 1        sleep 40 ms after each frame, as the game does, so that\n"
                             "                  the sound keeps its real pace (a recording made with\n"
                             "                  SDL_AUDIODRIVER=disk hears the game as a player does)\n"
@@ -51,7 +54,8 @@ static const char USAGE[] = "usage: vp_run --data DIR [options]\n"
                             "                  10000), as a slow or sleeping disk would: the music's\n"
                             "                  read-ahead keeps the frames at their pace\n"
                             "\n"
-                            "Input script: one event a line, '#' starts a comment:\n"
+                            "Input script: one event a line (of at most 255 characters), '#' starts\n"
+                            "a comment:\n"
                             "  FRAME down KEY     key pressed before frame FRAME is played\n"
                             "  FRAME up KEY       key released before frame FRAME\n"
                             "  FRAME quit         a quit event (closing the window)\n"
@@ -80,24 +84,41 @@ static bool push_title_events()
     std::exit(2);
 }
 
+// A script is read whole, as the game reads its data files: a regular
+// file (a FIFO, a device or a directory is refused without blocking),
+// at most SCRIPT_MAX_BYTES, lines of at most SCRIPT_MAX_LINE characters.
+static constexpr size_t SCRIPT_MAX_BYTES = 16u << 20; // a whole kept game's is 12 kB
+static constexpr size_t SCRIPT_MAX_LINE = 255;
+
 static void read_script(const char* path)
 {
-    FILE* f = std::fopen(path, "r");
-    if (!f)
-        usage_error(std::string("cannot read script ") + path);
-    char line[256];
+    char why[300];
+    size_t size = 0;
+    uint8_t* bytes = read_whole_file(path, SCRIPT_MAX_BYTES, &size, why, sizeof why);
+    if (!bytes)
+        usage_error(std::string("script ") + why);
+    const std::string text(reinterpret_cast<const char*>(bytes), size);
+    std::free(bytes);
     int lineno = 0;
     long last = 0;
-    while (std::fgets(line, sizeof line, f)) {
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
         lineno++;
-        if (char* hash = std::strchr(line, '#'))
-            *hash = 0;
+        const std::string where = std::string(path) + ":" + std::to_string(lineno) + ": ";
+        if (line.size() > SCRIPT_MAX_LINE)
+            usage_error(where + "a line longer than " + std::to_string(SCRIPT_MAX_LINE) + " characters");
+        if (line.find('\0') != std::string::npos)
+            usage_error(where + "a NUL byte");
+        line = line.substr(0, line.find('#'));
         char frame[32], what[32], key[32];
-        const int n = std::sscanf(line, "%31s %31s %31s", frame, what, key);
+        const int n = std::sscanf(line.c_str(), "%31s %31s %31s", frame, what, key);
         if (n <= 0)
             continue;
         ScriptEvent e{};
-        const std::string where = std::string(path) + ":" + std::to_string(lineno) + ": ";
         if (!parse_long(frame, &e.frame) || e.frame < 0)
             usage_error(where + "bad frame number");
         if (e.frame < last)
@@ -115,12 +136,34 @@ static void read_script(const char* path)
         }
         script.events.push_back(e);
     }
-    std::fclose(f);
 }
 
-// "all", or a comma list of N, A-B and A-B/STEP.
+// "all", or a comma list of N, A-B and A-B/STEP, kept as the ranges they
+// are (a range of two thousand million frames takes no more room than one).
+struct SaveRange {
+    long first, last, step;
+};
+static constexpr size_t SAVE_MAX_ITEMS = 1000;
 static bool save_all;
-static std::set<long> save_frames;
+static std::vector<SaveRange> save_ranges;
+
+// One item of --save; false when it is not N, A-B or A-B/STEP with
+// 0 <= A <= B and STEP >= 1.
+static bool parse_save_item(const std::string& item, SaveRange* r)
+{
+    const size_t slash = item.find('/');
+    const std::string range = item.substr(0, slash);
+    const size_t dash = range.find('-');
+    r->step = 1;
+    if (slash != std::string::npos && (dash == std::string::npos || !parse_long(item.c_str() + slash + 1, &r->step)))
+        return false;
+    if (!parse_long(range.substr(0, dash).c_str(), &r->first))
+        return false;
+    r->last = r->first;
+    if (dash != std::string::npos && !parse_long(range.c_str() + dash + 1, &r->last))
+        return false;
+    return r->first >= 0 && r->last >= r->first && r->step >= 1;
+}
 
 static void parse_save(const char* text)
 {
@@ -128,27 +171,30 @@ static void parse_save(const char* text)
         save_all = true;
         return;
     }
-    std::string list = text;
-    size_t pos = 0;
-    while (pos <= list.size()) {
+    const std::string list = text;
+    for (size_t pos = 0; pos <= list.size();) {
         size_t comma = list.find(',', pos);
         if (comma == std::string::npos)
             comma = list.size();
         const std::string item = list.substr(pos, comma - pos);
-        long a, b, step = 1;
-        char tail;
-        if (std::sscanf(item.c_str(), "%ld-%ld/%ld%c", &a, &b, &step, &tail) == 3 ||
-            (std::sscanf(item.c_str(), "%ld-%ld%c", &a, &b, &tail) == 2 && (step = 1)) ||
-            (std::sscanf(item.c_str(), "%ld%c", &a, &tail) == 1 && ((b = a), true))) {
-            if (a < 0 || b < a || step < 1)
-                usage_error("bad --save item " + item);
-            for (long f = a; f <= b; f += step)
-                save_frames.insert(f);
-        } else {
+        SaveRange r;
+        if (!parse_save_item(item, &r))
             usage_error("bad --save item " + item);
-        }
+        if (save_ranges.size() == SAVE_MAX_ITEMS)
+            usage_error("--save takes at most " + std::to_string(SAVE_MAX_ITEMS) + " items");
+        save_ranges.push_back(r);
         pos = comma + 1;
     }
+}
+
+static bool saved(long frame)
+{
+    if (save_all)
+        return true;
+    for (const SaveRange& r : save_ranges)
+        if (frame >= r.first && frame <= r.last && (frame - r.first) % r.step == 0)
+            return true;
+    return false;
 }
 
 static std::string absolute(const std::string& path)
@@ -179,19 +225,48 @@ static ssize_t slow_pread(int fd, void* buf, size_t count, off_t offset)
     return pread(fd, buf, count, offset);
 }
 
+// The result line; a standard output that cannot take it (a full disk)
+// fails the run, as any write that fails does.
 static void report()
 {
     char line[FINAL_LINE_SIZE];
     format_final_line(line, sizeof line, frames_run);
     std::printf("%s\n", line);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "vp_run: cannot write the result line: %s\n", std::strerror(errno));
+        _exit(1); // the last exit handler: the run's end, failed
+    }
+}
+
+// Saves the screen as `path`, or ends the run with status 1 and a line.
+static void save_png(const std::string& path)
+{
+    if (!save_surface_png(screen, path.c_str())) {
+        std::fprintf(stderr, "vp_run: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        std::exit(1);
+    }
 }
 
 static void after_title()
 {
     if (first_title && !title_png.empty())
-        save_surface_png(screen, title_png.c_str());
+        save_png(title_png);
     first_title = false;
+}
+
+// --at X,Y: world pixels inside the level (0 to 319, 0 to 2047).
+static bool parse_at(const char* v)
+{
+    const char* comma = std::strchr(v, ',');
+    long x, y;
+    if (!comma || !parse_long(std::string(v, comma).c_str(), &x) || !parse_long(comma + 1, &y))
+        return false;
+    if (x < 0 || x >= MAP_W || y < 0 || y >= MAP_H)
+        usage_error(std::string("--at ") + v + ": not inside the level (X from 0 to " + std::to_string(MAP_W - 1) +
+                    ", Y from 0 to " + std::to_string(MAP_H - 1) + ")");
+    at_x = int(x);
+    at_y = int(y);
+    return true;
 }
 
 static void after_new_game()
@@ -218,13 +293,10 @@ static bool before_frame(long frame)
 
 static void after_frame(long frame)
 {
-    if (save_all || save_frames.count(frame)) {
+    if (saved(frame)) {
         char name[64];
         std::snprintf(name, sizeof name, "/frame_%05ld.png", frame);
-        if (!save_surface_png(screen, (out + name).c_str())) {
-            std::fprintf(stderr, "vp_run: cannot write %s%s\n", out.c_str(), name);
-            std::exit(1);
-        }
+        save_png(out + name);
     }
     frames_run = frame + 1;
 }
@@ -274,7 +346,7 @@ int main(int argc, char** argv)
             title_png = v;
         else if (a == "--level" && parse_long(v, &start_level) && start_level >= 1 && start_level <= NB_LEVELS)
             ;
-        else if (a == "--at" && std::sscanf(v, "%d,%d", &at_x, &at_y) == 2)
+        else if (a == "--at" && parse_at(v))
             at = true;
         else if (a == "--pace" && parse_long(v, &pace) && (pace == 0 || pace == 1))
             ;

@@ -24,6 +24,7 @@
 #include "player.h"
 
 #include <SDL.h>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -698,6 +699,10 @@ int main(int argc, char** argv)
         if (frame_no >= max_frames) {
             report_line("end");
             std::printf("rss_kb start=%ld end=%ld\n", rss_start, rss_kb());
+            if (std::fflush(stdout) != 0 || std::ferror(stdout)) { // a full disk: the report is lost
+                std::fprintf(stderr, "vp_soak: cannot write the report: %s\n", std::strerror(errno));
+                std::exit(1);
+            }
             std::exit(0);
         }
         // The player quit, at the title or in play: the program starts afresh.
