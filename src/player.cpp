@@ -26,6 +26,8 @@ int16_t old_player_x;
 int16_t old_player_y;
 uint8_t flag_player_bulle;
 uint8_t flag_player_jump;
+uint8_t flag_player_key;
+uint8_t timer_player_jump;
 uint8_t flag_player_no_move;
 uint8_t flag_player_hit;
 int16_t* pt_seq_player;
@@ -99,6 +101,7 @@ void init_player()
     nb_pearls = 0;
     flag_player_no_move = 0;
     flag_bonus_endlevel = 0;
+    timer_player_jump = 0; // a press is never kept into a new level or life
     const sLevel& lv = level_row(num_map);
     player_x = px_fix(lv.start_x);
     player_y = px_fix(lv.start_y);
@@ -328,9 +331,24 @@ void hero_walk(sHero* h, const sHeroFrame& f, sHeroEvents* ev)
 
 void hero_jump(sHero* h, const sHeroFrame& f, sHeroEvents* ev)
 {
-    if (!f.steering || h->supported != 1)
+    // Standing still he has support only one frame in three, so a press
+    // begun without support is kept for the next JUMP_KEPT_FRAMES frames:
+    // the first of them with support takes it as if the key were still
+    // down.  The latch is as strict as ever: only a frame with support and
+    // the key up clears it.
+    const bool pressed = f.jump && !h->key;
+    h->key = f.jump;
+    if (!f.steering) {
+        h->kept = 0;
         return; // the latch keeps what it held
-    if (!hero_jump_starts(&h->latch, f.jump))
+    }
+    if (h->supported != 1) {
+        h->kept = pressed ? JUMP_KEPT_FRAMES : h->kept > 0 ? uint8_t(h->kept - 1) : 0;
+        return; // the latch keeps what it held
+    }
+    const bool kept = h->kept != 0;
+    h->kept = 0;
+    if (!hero_jump_starts(&h->latch, f.jump || kept))
         return;
     ev->jumped = true;
     if (h->ride >= 0 && burst_ridden(&f.bubbles[h->ride]))
@@ -420,9 +438,10 @@ void hero_step(sHero* h, const sHeroFrame& f, sHeroEvents* ev)
 
 sHero hero_of_game()
 {
-    return {player_x,         player_y,       player_inc_y,
-            old_player_x,     old_player_y,   flag_player_bulle,
-            flag_player_jump, player_bulle_y, int8_t(pt_player_bulle ? pt_player_bulle - tab_bulles : -1)};
+    return {player_x,         player_y,         player_inc_y,
+            old_player_x,     old_player_y,     flag_player_bulle,
+            flag_player_jump, player_bulle_y,   int8_t(pt_player_bulle ? pt_player_bulle - tab_bulles : -1),
+            flag_player_key,  timer_player_jump};
 }
 
 void hero_to_game(const sHero& h)
@@ -436,6 +455,8 @@ void hero_to_game(const sHero& h)
     flag_player_jump = h.latch;
     player_bulle_y = h.support;
     pt_player_bulle = h.ride >= 0 ? &tab_bulles[h.ride] : nullptr;
+    flag_player_key = h.key;
+    timer_player_jump = h.kept;
 }
 
 sHeroFrame hero_frame_of_game()

@@ -49,6 +49,10 @@ constexpr fixed_t WALK_SPEED = FIX(3);    // 16.16 px a frame
 constexpr fixed_t PULL = FIX(0.28125);    // 16.16 px a frame, added each frame
 constexpr fixed_t PULL_LIMIT = FIX(5.5);  // 16.16 px a frame: no pull added from this speed on
 constexpr fixed_t JUMP_SPEED = FIX(-4.5); // 16.16 px a frame, upward
+// Standing still he has support one frame in three: a press of the action
+// key begun without support is kept this many frames more for the next
+// frame with support, so that no quick tap is lost.
+constexpr uint8_t JUMP_KEPT_FRAMES = 2; // frames
 
 // Support: he is put on a surface 1 to this many px - 1 above his feet.
 constexpr int16_t CATCH_BELOW = 10;
@@ -69,6 +73,8 @@ extern int16_t old_player_x;        // px, whole x before the frame's own move
 extern int16_t old_player_y;        // px, whole y before the frame's own move
 extern uint8_t flag_player_bulle;   // 1: the last support test found support
 extern uint8_t flag_player_jump;    // jump latch
+extern uint8_t flag_player_key;     // 1: the action key was down at his last jump step
+extern uint8_t timer_player_jump;   // frames a press begun without support is still kept, 0 = none
 extern uint8_t flag_player_no_move; // 1: steering off (surfacing glide)
 extern uint8_t flag_player_hit;     // 1: a creature touches him this frame
 extern int16_t* pt_seq_player;      // his current animation sequence
@@ -114,6 +120,8 @@ struct sHero {
     uint8_t latch;        // flag_player_jump
     int16_t support;      // px: player_bulle_y, the highest surface under him this frame
     int8_t ride;          // pt_player_bulle as a slot of the pool, -1 = none
+    uint8_t key;          // flag_player_key
+    uint8_t kept;         // frames: timer_player_jump
 };
 // What he meets in that frame.
 struct sHeroFrame {
@@ -140,7 +148,7 @@ struct sHeroEvents {
 void hero_step(sHero* h, const sHeroFrame& f, sHeroEvents* ev);
 // Its parts, which the step functions below also run one at a time.
 void hero_walk(sHero* h, const sHeroFrame& f, sHeroEvents* ev);  // walks him (steering), no map test
-void hero_jump(sHero* h, const sHeroFrame& f, sHeroEvents* ev);  // a fresh press, supported and steering
+void hero_jump(sHero* h, const sHeroFrame& f, sHeroEvents* ev);  // a fresh or kept press, supported, steering
 void hero_whale(sHero* h, const sHeroFrame& f);                  // lowers support to the whale's back
 void hero_bubbles(sHero* h, const sHeroFrame& f);                // the highest bubble under him (a tie: the later slot)
 void hero_wear(sHero* h, const sHeroFrame& f, sHeroEvents* ev);  // a frame of life off his bubble
@@ -161,7 +169,7 @@ void play_hero_events(const sHeroEvents& ev);
 void gere_player();
 
 // Level start: the hero at the level's start point, sinking at 1 px a frame, standing sequence;
-// clears nb_pearls, flag_player_no_move and the tally state.
+// clears nb_pearls, flag_player_no_move, a kept jump press and the tally state.
 void init_player();
 // Keeps his whole x and y in old_player_x/y before his own moves.
 void save_crds_player();
@@ -169,8 +177,9 @@ void save_crds_player();
 void dpl_player();
 // hero_col_mapx on the hero's variables, after dpl_player.
 void player_col_mapx();
-// On a fresh action press, supported in the last frame and steering: bursts his bubble (pop, maybe
-// a 100 pop-up), jump sound, player_inc_y = JUMP_SPEED.
+// On a fresh action press, supported in the last frame and steering (a press begun up to
+// JUMP_KEPT_FRAMES frames before that is kept for it): bursts his bubble (pop, maybe a 100
+// pop-up), jump sound, player_inc_y = JUMP_SPEED.
 void player_jump();
 // Clears flag_player_bulle and runs one frame of the pull: he sinks every frame until support
 // catches him again.

@@ -63,6 +63,8 @@ constexpr sSaved tab_saved[] = {
     SAVED(old_player_y),
     SAVED(flag_player_bulle),
     SAVED(flag_player_jump),
+    SAVED(flag_player_key),
+    SAVED(timer_player_jump),
     SAVED(flag_player_no_move),
     SAVED(flag_player_hit),
     SAVED(pt_seq_player),

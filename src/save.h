@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr size_t SAVE_BYTES = 96 * 1024; // room for the variables of tab_saved, back to back (93390 on 64 bits)
+constexpr size_t SAVE_BYTES = 96 * 1024; // room for the variables of tab_saved, back to back (93392 on 64 bits)
 struct sGameSave {
     uint8_t bytes[SAVE_BYTES];
     sRandState rand;

@@ -1,10 +1,13 @@
 // player_test.cpp -- the hero on his own: standing, jumping, landing,
 // steps and walls, the edges of the map, the head bump, steering, the hit
-// flash and the hidden passage, in small in-memory worlds driven by the
-// game's real frame.
+// flash, the hidden passage and quick taps of the action key, in small
+// in-memory worlds driven by the game's real frame.
 #include "hero_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -360,6 +363,170 @@ TEST(Player, HiddenPassageNeedsTheExactSpotAndAFreePopUpForItsLife)
     EXPECT_EQ(flag_secret, 1) << "the passage opens all the same";
     EXPECT_EQ(lives, 3) << "no slot, no life";
     EXPECT_EQ(timer_oxygen_low, 0);
+}
+
+// ---- quick taps of the action key -----------------------------------------
+
+// What he stands on: the flat floor, or the back of a whale that keeps
+// still under him (the entity pass forgets the whale every frame, so it
+// is put back before each one).
+enum Ground { ON_FLOOR, ON_WHALE };
+Ground ground;
+
+void ground_frame()
+{
+    if (ground == ON_WHALE) {
+        baleine_x = 100;
+        baleine_y = 1000;
+        baleine_dir = -1; // swimming left its back's top is columns 9..25: he stands at y 980
+    }
+    game_frame();
+}
+
+// What a run of frames showed: the frames (from 1) in which a jump began
+// (its sound) and those whose support test found support.
+struct TapRun {
+    std::vector<int> jumps, stood;
+};
+
+// Plays `frames` frames from the world as it stands, the action key held
+// in the frames listed in `held` (from 1).
+TapRun play_taps(int frames, const std::vector<int>& held)
+{
+    TapRun run;
+    for (int f = 1; f <= frames; f++) {
+        ctrl_player = std::count(held.begin(), held.end(), f) ? CTRL_ACTION : 0;
+        ground_frame();
+        const std::vector<std::string> s = hero_sounds();
+        if (std::find(s.begin(), s.end(), "jump") != s.end())
+            run.jumps.push_back(f);
+        if (flag_player_bulle == 1)
+            run.stood.push_back(f);
+    }
+    ctrl_player = 0;
+    return run;
+}
+
+// The frames first..last.
+std::vector<int> frames_from(int first, int last)
+{
+    std::vector<int> v;
+    for (int f = first; f <= last; f++)
+        v.push_back(f);
+    return v;
+}
+
+// Standing still on `g`, the last frame a landing.
+void stand_on(Ground g)
+{
+    ground = g;
+    if (g == ON_FLOOR) {
+        hero_world(100, 1000);
+        flat_floor();
+    } else {
+        hero_world(109, 980);
+    }
+    for (int i = 0; i < 4 && flag_player_bulle != 1; i++)
+        ground_frame();
+    ASSERT_EQ(flag_player_bulle, 1);
+    hero_sounds();
+}
+
+TEST(Player, EveryQuickTapStandingStillJumpsAtTheNextSupport)
+{
+    // Standing still he has support one frame in three: the pull moves
+    // him down, the floor or the whale's back catches him again.  A tap
+    // begun in the frame after a landing jumps at once; one begun 1 or 2
+    // frames later is kept, and jumps in the next frame with support:
+    // frame 3 or 2 of the tap, whatever its length.
+    const int jump_frame[3] = {1, 3, 2}; // by frames between the landing and the tap
+    int got[2][3][3];                    // ground, tap length - 1, frames since the landing
+    std::string table = "frame of the tap in which he jumps (- lost), by frames since a landing:\n"
+                        "                    0  1  2\n";
+    for (Ground g : {ON_FLOOR, ON_WHALE}) {
+        for (int tap = 1; tap <= 3; tap++) {
+            char row[64];
+            std::snprintf(row, sizeof row, "%s %d-frame tap:", g == ON_FLOOR ? "floor" : "whale", tap);
+            table += row;
+            for (int phase = 0; phase < 3; phase++) {
+                stand_on(g);
+                const TapRun run = play_taps(phase + 8, frames_from(phase + 1, phase + tap));
+                got[g][tap - 1][phase] = run.jumps.size() == 1 ? run.jumps[0] - phase : -int(run.jumps.size());
+                const int n = got[g][tap - 1][phase];
+                std::snprintf(row, sizeof row, n > 0 ? "  %d" : n == 0 ? "  -" : "  x", n); // x: more than one jump
+                table += row;
+            }
+            table += "\n";
+        }
+    }
+    std::printf("%s", table.c_str());
+    for (int g = 0; g < 2; g++)
+        for (int tap = 1; tap <= 3; tap++)
+            for (int phase = 0; phase < 3; phase++)
+                EXPECT_EQ(got[g][tap - 1][phase], jump_frame[phase])
+                    << (g == ON_FLOOR ? "floor" : "whale") << ", " << tap << "-frame tap begun " << phase
+                    << " frames after a landing (a negative count: that many jumps)";
+
+    // A kept press makes the very jump a held key makes: 33.75 px up
+    // after 15 frames, back at the start in the 31st, landing in the 32nd.
+    stand_on(ON_FLOOR);
+    TapRun run = play_taps(3 + 32, {2}); // begun a frame after the landing: jumps in frame 4
+    ASSERT_EQ(run.jumps, std::vector<int>({4}));
+    EXPECT_EQ(run.stood, std::vector<int>({3, 3 + 32})) << "support before the jump, then its landing";
+    EXPECT_EQ(player_y, px_fix(1000));
+    stand_on(ON_FLOOR);
+    run = play_taps(3 + 15, {2});
+    EXPECT_EQ(player_y, px_fix(1000) - 33 * FIX_ONE - 3 * FIX_ONE / 4);
+}
+
+TEST(Player, APressWithoutSupportIsKeptTwoFramesAndTheLatchStaysStrict)
+{
+    // A 1-frame tap begun `begun` frames from the first frame with support
+    // after a landing (negative: before it).  A press begun without support
+    // is kept 2 frames, then forgotten.  After a jump whose key was let go
+    // in the air the latch still waits for a frame with support and the
+    // key up (the landing's first), so taps begun up to it are refused and
+    // the next ones are kept as on a floor.
+    constexpr int NONE = 99;
+    struct Case {
+        bool after_jump;
+        int begun;
+        int jumps_at; // frames from that first frame with support, or NONE
+    };
+    const Case cases[] = {
+        {false, -3, NONE}, {false, -2, 0},  {false, -1, 0}, {false, 0, 0}, {true, -2, NONE},
+        {true, -1, NONE},  {true, 0, NONE}, {true, 1, 3},   {true, 2, 3},
+    };
+    for (const Case& c : cases) {
+        const auto world = [&] {
+            if (c.after_jump) {
+                stand_on(ON_FLOOR);
+            } else {
+                ground = ON_FLOOR;
+                hero_world(100, 900);
+                flat_floor();
+            }
+        };
+        const std::vector<int> jump = c.after_jump ? std::vector<int>{1} : std::vector<int>{};
+        // Where the landing falls: the same world played without the tap.
+        world();
+        const TapRun dry = play_taps(60, jump);
+        ASSERT_FALSE(dry.stood.empty());
+        ASSERT_EQ(dry.jumps, jump);
+        const int support = dry.stood[0] + 1;
+        if (c.after_jump) {
+            ASSERT_EQ(support, 33) << "the arc lands in its 32nd frame";
+        }
+
+        world();
+        std::vector<int> held = jump;
+        held.push_back(support + c.begun);
+        std::vector<int> want = jump;
+        if (c.jumps_at != NONE)
+            want.push_back(support + c.jumps_at);
+        EXPECT_EQ(play_taps(60, held).jumps, want)
+            << (c.after_jump ? "after a jump" : "after a fall") << ", tap begun " << c.begun << " frames from support";
+    }
 }
 
 } // namespace

@@ -215,7 +215,8 @@ helmet_top() {
 }
 shot stand
 stand_y=$(helmet_top stand)
-# Held a while: a tap of a frame or two on flat ground may still be lost.
+# Held a while, so that a loaded machine still reads it down in a frame (a
+# press and its release read in the same frame would cancel out).
 xdotool keydown space
 jump_y=$stand_y
 for i in 1 2 3 4 5 6 7 8; do

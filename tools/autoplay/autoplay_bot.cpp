@@ -466,7 +466,6 @@ double evaluate(const BotModel& start, const Plan& p)
     int t = 0;
     for (; t < ACT_MAX; t++) {
         const BotKeys k = plan_keys(p, m, t, jumped, landed);
-        const uint8_t latch = m.hero.latch;
         bot_model_step(m, k);
         if (m.won)
             return WIN + t + extras(m);
@@ -474,7 +473,7 @@ double evaluate(const BotModel& start, const Plan& p)
             return STRANDED;
         if (m.dead)
             return DEAD - way_left(m);
-        if (k.jump && latch == 0 && m.hero.latch == 1)
+        if (m.jumped)
             jumped = true;
         else if (jumped && m.hero.supported == 1)
             landed = true;
@@ -680,6 +679,7 @@ BotModel bot_model_from_game()
 
 void bot_model_step(BotModel& m, const BotKeys& keys)
 {
+    m.jumped = false;
     if (fix_px(m.oxygen) < OXYGEN_LIFE_LOST) {
         m.dead = true;
         return;
@@ -693,6 +693,7 @@ void bot_model_step(BotModel& m, const BotKeys& keys)
     const sHeroFrame f = {keys.left, keys.right, keys.jump, true, true, m.b, m.whale_x, m.whale_y, m.whale_dir};
     sHeroEvents ev;
     hero_step(&m.hero, f, &ev);
+    m.jumped = ev.jumped;
     if (ev.bumped >= 0)
         m.b[ev.bumped].life = 0;
     m.offset = offset_for(m.hero.y);

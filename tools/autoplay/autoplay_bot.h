@@ -55,6 +55,7 @@ struct BotModel {
     fixed_t bitten;                      // oxygen the creatures took in the model, 16.16 units
     int16_t hit_frames;                  // frames of contact with a creature in the model
     bool hit;                            // a creature touched him in the last frame
+    bool jumped;                         // a jump began in the last frame
     bool dead;                           // the oxygen ran out: the life is lost
 };
 
