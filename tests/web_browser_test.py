@@ -315,6 +315,12 @@ class Page:
             time.sleep(0.1)
         fail("the page at %s did not load" % url)
 
+    def listeners(self, kind):
+        """How many listeners for events of `kind` the page's window has."""
+        window = self.call("Runtime.evaluate", expression="window")["result"]["objectId"]
+        found = self.call("DOMDebugger.getEventListeners", objectId=window)["listeners"]
+        return sum(1 for listener in found if listener["type"] == kind)
+
     def key(self, key, down):
         self.call("Input.dispatchKeyEvent", type="rawKeyDown" if down else "keyUp", **key)
 
@@ -774,6 +780,8 @@ def main():
         page.open(url)
         page.wait_shown("start", PAGE_LOAD_TIMEOUT_S)
         state = page.wait_for("title screen", lambda s: s["waiting"], PAGE_LOAD_TIMEOUT_S)
+        if page.listeners("gamepadconnected") != 1:
+            problems.append("the page does not listen for a gamepad before the game")
         # What the first visit cost, as the page saw it come and as the
         # server sent it (the service worker's own requests among them).
         if not page.evaluate("Promise.race([navigator.serviceWorker.ready.then(() => true),"
@@ -837,6 +845,10 @@ def main():
         page.evaluate("Module.vpContinue(-1)")
         page.wait_for("play going on", lambda s: s["frame"] > args.keys_frame + 2, 10)
         play_cpu = cpu_share(browser.pid, CPU_PLAY_S)
+        # With no pad connected the page does not listen for one in play
+        # (the browser would look for pads 60 times a second); paused, it does.
+        if page.listeners("gamepadconnected") != 0:
+            problems.append("the page listens for gamepads in play with none connected")
         holds = page.state()["framesHeld"]
         page.hide()
         # The frame under way when the tab went away may still be shown.
@@ -850,6 +862,8 @@ def main():
             problems.append("a hidden page's audio is %s" % still["audioContext"])
         if not page.shown("paused"):
             problems.append("a hidden page does not say it is paused")
+        if page.listeners("gamepadconnected") != 1:
+            problems.append("a paused page does not listen for a gamepad")
         page.show()
         page.wait_for("play after the pause", lambda s: s["frame"] > still["frame"] + 2, 10)
 
