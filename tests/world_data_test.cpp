@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 
 namespace {
 
@@ -139,7 +140,9 @@ TEST(TileSet, ABudgetOverrunSaysWhatEachLevelTakes)
     }
     EXPECT_EXIT(build_tileset(levels), ::testing::ExitedWithCode(1),
                 "the levels need [0-9]+ still pictures, but the tile set has room for [0-9]+ \\(500 less [0-9]+ "
-                "animated ones\\); each level takes .*: level 1 [0-9]+, level 2 [0-9]+, .*level 10 [0-9]+");
+                "animated ones\\); with the levels before it, level [6-9] passes the room; each level takes .*: "
+                "level 1 [0-9]+, level 2 [0-9]+, .*level 10 [0-9]+; pictures shown at one place only: level [0-9]+, "
+                "row [0-9]+, column [0-9]+;");
     // The five levels fill the sheet; one more that shows only pictures of
     // a look already taken (the kelp forest emptied to open water between
     // its walls) still fits.
@@ -318,10 +321,16 @@ TEST(Levels, ChecksCatchBrokenLevels)
          "start point (178,2011) has no sea bed right under it"},
         {1, "a rock roof under the surface", [&](LevelText& lv) { fill(lv, 5, 5, 1, 18, '#'); },
          "the glide to the surface from x"},
+        {1, "a rock row under the waves, new pictures past the tile budget",
+         [&](LevelText& lv) { fill(lv, 6, 6, 0, 19, '#'); },
+         "level 1, row 6, column 3: the glide to the surface from x 10 bumps into rock"},
         {1, "a pearl walled in", [&](LevelText& lv) { fill(lv, 84, 89, 6, 10, '#'); },
          "PEARL at (130,1388) is out of the hero's reach"},
         {1, "the way up closed", [&](LevelText& lv) { fill(lv, 60, 61, 0, 19, '#'); },
-         "level 1: no way up from the start to the surface"},
+         "level 1, row 62, column 3: no way up from the start to the surface (the hero gets no higher than here)"},
+        {2, "a ride limit below what the climb asks", [&](LevelText& lv) { lv.settings.ride_limit = 40; },
+         "level 2, row 34, column 1: the climb needs rides of 109 pixels between footholds (the longest from the "
+         "foothold here), more than the 40 this level allows"},
         {2, "a crab buried", [&](LevelText& lv) { fill(lv, 84, 85, 1, 2, '#'); }, "CRAB at (16,1362) is inside rock"},
         {3, "the lower passage walled up", [&](LevelText& lv) { lv.rows[99][0] = '#'; },
          "level 3, row 99, column 0: hidden passage at y 1585 is blocked"},
@@ -333,6 +342,20 @@ TEST(Levels, ChecksCatchBrokenLevels)
         c.edit(lv);
         const std::string found = all(check_level(compiled(lv)));
         EXPECT_NE(found.find(c.expected), std::string::npos) << c.what << ": got\n" << found;
+        // Among the other levels, as the data compiler meets it: the fault
+        // is named before the tile budget, which the new pictures it
+        // brings in break for most of these.
+        std::vector<LevelText> all_five;
+        for (int n = 1; n <= NUM_LEVELS; n++)
+            all_five.push_back(n == c.level ? lv : real_level(n));
+        EXPECT_EXIT(
+            {
+                checked_tileset(all_five);
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(1),
+            std::regex_replace(c.expected, std::regex(R"([()\[\].*+?^$|{}\\])"), R"(\$&)"))
+            << c.what;
     }
 }
 

@@ -139,6 +139,8 @@ int find_tile(const std::array<TileDef, NUM_TILES>& defs, const TileDef& want);
 // The tile set the given levels need: every picture drawn, with its
 // collision mask.
 TileSet build_tileset(const std::vector<LevelText>& levels);
+// The collision mask of a picture, as the tile set gives it its tile.
+TileMask picture_mask(const TileDef& d);
 bool mask_solid(const TileMask& m, int x, int y);
 // The colour of open water of a look at a shade (as packed in blocks.bmp).
 uint32_t water_colour(int look, int shade);
@@ -164,8 +166,8 @@ struct LevelText {
 struct CompiledLevel {
     int number = 0;
     LevelSettings settings;
-    std::vector<uint16_t> tiles;
-    std::vector<uint8_t> hmap; // HMAP_FILE_BYTES, as the game reads it
+    std::vector<uint16_t> tiles; // empty before the tile set is laid out (collision_level)
+    std::vector<uint8_t> hmap;   // HMAP_FILE_BYTES, as the game reads it
 };
 
 // Reads data/levels/levelN.txt: comment lines start with ';', the
@@ -176,8 +178,12 @@ LevelText parse_level(const std::string& text, int number, const std::string& wh
 // The picture each cell of a level shows (rock edges, water shades, the
 // level's look), row by row; fails naming the place of a misplaced thing.
 std::vector<TileDef> level_pictures(const LevelText& level);
-// Turns the characters into tiles and builds the collision map from the
-// tiles' masks.  The tile set must hold the level's pictures.
+// The collision map alone, from the masks of the pictures the level
+// shows, which no tile set is needed for (its tiles left empty): the
+// checks run on it before the tile set is laid out.
+CompiledLevel collision_level(const LevelText& level);
+// Turns the characters into tiles, with the same collision map.  The
+// tile set must hold the level's pictures.
 CompiledLevel compile_level(const LevelText& level, const TileSet& tiles);
 std::vector<uint8_t> encode_map(const CompiledLevel& level); // column-major LE16
 
@@ -193,14 +199,22 @@ const char* entity_name(int kind); // "CRAB", for messages and sheets
 constexpr int PATH_FRAMES = 2100;
 
 // ---- checks -----------------------------------------------------------------
+// Every level's checks on its collision map, then the tile set they need
+// (build_tileset): a level at fault stops the data compiler naming its
+// level, row and column (each failure on stderr, the last through
+// datagen_fail) before the tile budget can.
+TileSet checked_tileset(const std::vector<LevelText>& levels);
 // Every check of a compiled level; returns the failures, each naming the
-// level, row and column ("level 3, row 97, column 4: ...").  Empty when good.
+// level, row and column ("level 3, row 97, column 4: ...").  Empty when
+// good.  Of a collision_level, the tiles are not checked.
 std::vector<std::string> check_level(const CompiledLevel& level);
 
 // The climb: the smallest ride height (pixels) that takes the hero from
-// the start to the top band, going from one foothold to the next.  A big
-// number when no foothold chain reaches the top.
-int required_ride_height(const CompiledLevel& level);
+// the start to the top band, going from one foothold to the next, and in
+// *from_x, *from_y (when given) the hero's place on the foothold the
+// longest of those rides starts from.  A big number when no foothold
+// chain reaches the top.
+int required_ride_height(const CompiledLevel& level, int* from_x = nullptr, int* from_y = nullptr);
 
 // The creatures against the map: every swimmer's whole path (as the
 // game's behaviours move it, drawn with its real sprites) keeps out of

@@ -145,11 +145,11 @@ std::vector<std::string> check_level(const CompiledLevel& lv)
 {
     std::vector<std::string> out;
     const int n = lv.number;
-    if (int(lv.tiles.size()) != MAP_ROWS * MAP_COLS || int(lv.hmap.size()) != HMAP_FILE_BYTES) {
+    if ((!lv.tiles.empty() && int(lv.tiles.size()) != MAP_ROWS * MAP_COLS) || int(lv.hmap.size()) != HMAP_FILE_BYTES) {
         out.push_back("level " + std::to_string(n) + ": wrong map size");
         return out;
     }
-    for (int i = 0; i < MAP_ROWS * MAP_COLS; i++)
+    for (size_t i = 0; i < lv.tiles.size(); i++)
         if (lv.tiles[i] >= NUM_TILES)
             out.push_back(where(n, (i / MAP_COLS) * TILE_SIZE, (i % MAP_COLS) * TILE_SIZE) + ": tile " +
                           std::to_string(lv.tiles[i]) + " is not in the tile set");
@@ -192,12 +192,19 @@ std::vector<std::string> check_level(const CompiledLevel& lv)
                           std::to_string(e.y) + ") is out of the hero's reach");
     }
 
-    bool top = false;
-    for (int py = 0; py <= TOP_REACH_Y && !top; py++)
-        for (int px = PX_MIN; px <= PX_MAX && !top; px++)
-            top = seen[cell(px, py)];
-    if (!top)
-        out.push_back("level " + std::to_string(n) + ": no way up from the start to the surface");
+    // The highest place the hero reaches: the top band, or where the way
+    // up ends.
+    int high_x = st.x, high_y = st.y;
+    for (int py = 0; py <= PY_MAX && high_y == st.y; py++)
+        for (int px = PX_MIN; px <= PX_MAX; px++)
+            if (seen[cell(px, py)]) {
+                high_x = px;
+                high_y = py;
+                break;
+            }
+    if (high_y > TOP_REACH_Y)
+        out.push_back(where(n, high_y, high_x + HERO_SIDE_X0) +
+                      ": no way up from the start to the surface (the hero gets no higher than here)");
 
     // The glide: from wherever the hero's bubble enters the top band he
     // moves in a straight line to the end point; nothing may be in the way.
@@ -222,11 +229,16 @@ std::vector<std::string> check_level(const CompiledLevel& lv)
         check_passage(s, n, PASSAGE_HIGH_Y, out);
     }
 
-    const int need = required_ride_height(lv);
-    if (need > lv.settings.ride_limit)
-        out.push_back("level " + std::to_string(n) + ": the climb needs rides of " + std::to_string(need) +
-                      " pixels between footholds, more than the " + std::to_string(lv.settings.ride_limit) +
-                      " this level allows");
+    int ride_x = -1, ride_y = -1; // stay so when no chain of footholds reaches the top
+    const int need = required_ride_height(lv, &ride_x, &ride_y);
+    if (need > lv.settings.ride_limit && ride_x < 0)
+        out.push_back(where(n, st.y + HERO_H, st.x + HERO_FOOT_X0) +
+                      ": no chain of footholds and rides takes the hero from the start to the top band");
+    else if (need > lv.settings.ride_limit)
+        out.push_back(where(n, ride_y + HERO_H, ride_x + HERO_FOOT_X0) + ": the climb needs rides of " +
+                      std::to_string(need) +
+                      " pixels between footholds (the longest from the foothold here), more than the " +
+                      std::to_string(lv.settings.ride_limit) + " this level allows");
     return out;
 }
 
@@ -236,7 +248,7 @@ std::vector<std::string> check_level(const CompiledLevel& lv)
 // height that a group-to-group move needs is the highest point of its
 // way above the start group.  The answer is the smallest ride height that
 // links the start to the top band (a minimax path over the groups).
-int required_ride_height(const CompiledLevel& lv)
+int required_ride_height(const CompiledLevel& lv, int* from_x, int* from_y)
 {
     constexpr int UNREACHABLE = 1 << 20;
     constexpr int RIDE_CAP = 400;   // rides higher than this are not looked for
@@ -248,19 +260,24 @@ int required_ride_height(const CompiledLevel& lv)
 
     // Footholds, grouped by walking (a step of up to HERO_STEP pixels).
     std::vector<int> group(size_t(PX_COUNT) * PY_COUNT, -1);
-    std::vector<int> group_top; // highest foothold y of each group
+    std::vector<int> group_top;   // highest foothold y of each group
+    std::vector<int> group_top_x; // and an x there
     for (int py = 0; py <= PY_MAX; py++)
         for (int px = PX_MIN; px <= PX_MAX; px++) {
             if (group[cell(px, py)] >= 0 || !s.stands(px, py))
                 continue;
             const int g = int(group_top.size());
             group_top.push_back(py);
+            group_top_x.push_back(px);
             std::vector<std::pair<int, int>> todo{{px, py}};
             group[cell(px, py)] = g;
             while (!todo.empty()) {
                 const auto [x, y] = todo.back();
                 todo.pop_back();
-                group_top[g] = std::min(group_top[g], y);
+                if (y < group_top[g]) {
+                    group_top[g] = y;
+                    group_top_x[g] = x;
+                }
                 for (int dx : {-1, 1})
                     for (int dy = -HERO_STEP; dy <= HERO_STEP; dy++) {
                         const int nx = x + dx, ny = y + dy;
@@ -339,8 +356,10 @@ int required_ride_height(const CompiledLevel& lv)
                 edges[g].push_back({h, best[h]});
     }
 
-    // Minimax path from the start group to the top.
+    // Minimax path from the start group to the top, and on it the group
+    // the longest ride starts from.
     std::vector<int> need(groups + 1, UNREACHABLE);
+    std::vector<int> longest_from(groups + 1, start_group);
     std::vector<bool> done(groups + 1, false);
     need[start_group] = 0;
     for (;;) {
@@ -350,11 +369,19 @@ int required_ride_height(const CompiledLevel& lv)
                 u = i;
         if (u < 0)
             break;
-        if (u == TOP)
+        if (u == TOP) {
+            if (from_x && from_y) {
+                *from_x = group_top_x[size_t(longest_from[TOP])];
+                *from_y = group_top[size_t(longest_from[TOP])];
+            }
             return need[TOP];
+        }
         done[u] = true;
         for (auto [v, w] : edges[u])
-            need[v] = std::min(need[v], std::max(need[u], w));
+            if (std::max(need[u], w) < need[v]) {
+                need[v] = std::max(need[u], w);
+                longest_from[v] = w >= need[u] ? u : longest_from[u];
+            }
     }
     return UNREACHABLE;
 }

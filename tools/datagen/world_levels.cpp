@@ -405,21 +405,21 @@ std::vector<TileDef> level_pictures(const LevelText& lv)
     return out;
 }
 
-CompiledLevel compile_level(const LevelText& lv, const TileSet& ts)
+CompiledLevel collision_level(const LevelText& lv)
 {
     CompiledLevel out;
     out.number = lv.number;
     out.settings = lv.settings;
-    out.tiles.resize(MAP_ROWS * MAP_COLS);
     out.hmap.assign(HMAP_FILE_BYTES, 0);
     const std::vector<TileDef> pictures = level_pictures(lv);
+    std::vector<std::pair<TileDef, TileMask>> masks; // each picture's, drawn once
     for (int r = 0; r < MAP_ROWS; r++)
         for (int c = 0; c < MAP_COLS; c++) {
-            const int t = find_tile(ts.defs, pictures[r * MAP_COLS + c]);
-            if (t < 0)
-                datagen_fail(where(lv.number, r, c) + ": the tile set has no picture for this place");
-            out.tiles[r * MAP_COLS + c] = uint16_t(t);
-            const TileMask& m = ts.masks[t];
+            const TileDef& d = pictures[r * MAP_COLS + c];
+            auto known = std::find_if(masks.begin(), masks.end(), [&](const auto& p) { return p.first == d; });
+            if (known == masks.end())
+                known = masks.insert(masks.end(), {d, picture_mask(d)});
+            const TileMask& m = known->second;
             for (int y = 0; y < TILE_SIZE; y++)
                 for (int x = 0; x < TILE_SIZE; x++)
                     if (mask_solid(m, x, y))
@@ -431,6 +431,21 @@ CompiledLevel compile_level(const LevelText& lv, const TileSet& ts)
         hmap_set(out.hmap, 0, y);
         hmap_set(out.hmap, LEVEL_W - 1, y);
     }
+    return out;
+}
+
+CompiledLevel compile_level(const LevelText& lv, const TileSet& ts)
+{
+    CompiledLevel out = collision_level(lv);
+    out.tiles.resize(MAP_ROWS * MAP_COLS);
+    const std::vector<TileDef> pictures = level_pictures(lv);
+    for (int r = 0; r < MAP_ROWS; r++)
+        for (int c = 0; c < MAP_COLS; c++) {
+            const int t = find_tile(ts.defs, pictures[r * MAP_COLS + c]);
+            if (t < 0)
+                datagen_fail(where(lv.number, r, c) + ": the tile set has no picture for this place");
+            out.tiles[r * MAP_COLS + c] = uint16_t(t);
+        }
     return out;
 }
 

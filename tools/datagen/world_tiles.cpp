@@ -993,10 +993,18 @@ Pixels draw_tile(const TileDef& d, const TileMask& m)
 
 } // namespace
 
+TileMask picture_mask(const TileDef& d)
+{
+    return solid_mask(d);
+}
+
 bool mask_solid(const TileMask& m, int x, int y)
 {
     return (m[y] >> (15 - x)) & 1;
 }
+
+// Places named in the budget's message, at most.
+constexpr int LONE_PLACES_SHOWN = 8;
 
 std::array<TileDef, NUM_TILES> tileset_layout(const std::vector<LevelPictures>& levels)
 {
@@ -1025,22 +1033,57 @@ std::array<TileDef, NUM_TILES> tileset_layout(const std::vector<LevelPictures>& 
     if (int(still.size()) > room) {
         // The budget, level by level: each level's own still pictures, and
         // those it shares with the others (the sky, the waves, a look two
-        // levels take) counted once in the total.
+        // levels take) counted once in the total.  The level that tips it
+        // over is the first whose pictures, with those of the levels
+        // before it, pass the room.  A picture shown at one place only is
+        // one a shape shared with another place would save: most often
+        // the place a change made odd (a wall opened, a lone rock).
+        std::vector<TileDef> so_far;
+        int tipped = 0;
         std::string each;
         for (const LevelPictures& lv : levels) {
             std::vector<TileDef> own;
             for (const TileDef& d : lv.pictures)
                 if (find_tile(defs, d) < 0 && std::find(own.begin(), own.end(), d) == own.end())
                     own.push_back(d);
+            for (const TileDef& d : own)
+                if (std::find(so_far.begin(), so_far.end(), d) == so_far.end())
+                    so_far.push_back(d);
+            if (!tipped && int(so_far.size()) > room)
+                tipped = lv.number;
             each += (each.empty() ? "" : ", ") + std::string("level ") + std::to_string(lv.number) + " " +
                     std::to_string(own.size());
         }
+        std::vector<std::pair<TileDef, int>> uses;
+        for (const LevelPictures& lv : levels)
+            for (const TileDef& d : lv.pictures) {
+                auto u = std::find_if(uses.begin(), uses.end(), [&](const auto& p) { return p.first == d; });
+                if (u == uses.end())
+                    uses.push_back({d, 1});
+                else
+                    u->second++;
+            }
+        std::string lone;
+        int lone_count = 0;
+        for (const LevelPictures& lv : levels)
+            for (size_t i = 0; i < lv.pictures.size(); i++) {
+                const TileDef& d = lv.pictures[i];
+                if (find_tile(defs, d) >= 0 ||
+                    std::find_if(uses.begin(), uses.end(), [&](const auto& p) { return p.first == d; })->second != 1)
+                    continue;
+                if (++lone_count <= LONE_PLACES_SHOWN)
+                    lone += (lone.empty() ? "" : "; ") + std::string("level ") + std::to_string(lv.number) + ", row " +
+                            std::to_string(i / MAP_COLS) + ", column " + std::to_string(i % MAP_COLS);
+            }
+        if (lone_count > LONE_PLACES_SHOWN)
+            lone += "; and " + std::to_string(lone_count - LONE_PLACES_SHOWN) + " more";
         datagen_fail("the levels need " + std::to_string(still.size()) +
                      " still pictures, but the tile set has room for " + std::to_string(room) + " (" +
                      std::to_string(NUM_TILES) + " less " + std::to_string(NUM_TILES - room) +
-                     " animated ones); each level takes (those it shares with "
-                     "others counted in each): " +
-                     each);
+                     " animated ones); with the levels before it, level " + std::to_string(tipped) +
+                     " passes the room; each level takes (those it shares with others counted in each): " + each +
+                     "; pictures shown at one place only: " + (lone.empty() ? "none" : lone) +
+                     "; levels of one look share their rock, sand and water (the \"look:\" line)");
     }
     int next = 0;
     for (const TileDef& d : still) {
