@@ -96,15 +96,14 @@ def main():
         page = wbt.Page(page_ws(int(match.group(1))))
         page.call("Runtime.enable")
         page.call("Page.enable")
-        samples = {"game": [], "floor": [], "floor with a gamepad listener": [], "floor, listener removed": []}
+        samples = {"game": [], "floor": [], "floor with a gamepad listener": []}
         for r in range(args.rounds):
             play(page, urls[0])
             box = page.rect("#canvas")
             time.sleep(SETTLE_S)
             samples["game"].append(shares(browser, args.seconds))
             size = "w=%d&h=%d" % (round(box["width"]), round(box["height"]))
-            for name, pad in (("floor", ""), ("floor with a gamepad listener", "&pad=1"),
-                              ("floor, listener removed", "&pad=2")):
+            for name, pad in (("floor", ""), ("floor with a gamepad listener", "&pad=1")):
                 page.open(urls[1] + "index.html?" + size + pad)
                 time.sleep(SETTLE_S)
                 samples[name].append(shares(browser, args.seconds))
