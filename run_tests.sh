@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing (every group of tools/install_deps.sh), lints
-# the tree (tools/lint.sh), builds everything with warnings as errors and
-# runs every test headless, then again built with the sanitizers
+# Installs what is missing (every group of tools/install_deps.sh), builds
+# everything with warnings as errors and runs every test headless (the
+# lint, tools/lint.sh, among them), then again built with the sanitizers
 # (tools/sanitizer_run.sh), then the loaders' fuzzers for a short while
 # each (tools/fuzz_run.sh), then the kept replays on a big-endian
 # processor under qemu (tools/cross_test.sh s390x --replays), then the
@@ -12,7 +12,6 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install_deps.sh play test web fuzz lint cross handheld package
-tools/lint.sh
 tools/build.sh -DVP_WERROR=ON
 cd build
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ctest --output-on-failure -j"$(nproc)"

@@ -286,25 +286,14 @@ std::string make_temp_dir()
     return dir ? dir : "";
 }
 
+// The sounds as the data compiler wrote them into the build's data (its
+// gen_sounds, which SameBytesOnEveryRun runs again): each test reads them
+// there rather than making every sound anew.
 class SoundData : public ::testing::Test {
 protected:
-    static std::string dir;
-    static void SetUpTestSuite()
-    {
-        dir = make_temp_dir();
-        ASSERT_FALSE(dir.empty());
-        gen_sounds(dir);
-    }
-    static void TearDownTestSuite()
-    {
-        for (const char* f : EFFECTS)
-            std::remove((dir + "/" + f).c_str());
-        std::remove((dir + "/" + MUSIC).c_str());
-        rmdir(dir.c_str());
-    }
+    static inline const std::string dir = DATA_DIR;
     static Wav load(const std::string& name) { return parse_wav(read_bytes(dir + "/" + name)); }
 };
-std::string SoundData::dir;
 
 TEST_F(SoundData, EveryFileIsPcm16At22050Hz)
 {
@@ -470,6 +459,7 @@ TEST_F(SoundData, MusicLoopsWithoutASeam)
     }
 }
 
+// The data compiler's sounds, made again here, are the very bytes it wrote.
 TEST_F(SoundData, SameBytesOnEveryRun)
 {
     const std::string again = make_temp_dir();

@@ -13,6 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Every test program runs headless: SDL's dummy video and audio drivers,
+// unless the environment names others.
+[[maybe_unused]] static const bool headless = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
 void test_init_video()
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the game, its tools and its tests again with AddressSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ (-O1, no benchmarks), then
-# runs there the unit tests, the short soaks and the autoplayer on every
-# level; then the music's threads under ThreadSanitizer (build-tsan/).
+# runs there the tests labelled unit, data and play: the modules' tests,
+# the data files' and their loaders', the soaks, the kept replays and a
+# climb of every level by the bot (AutoplayLevel) with its replay; then
+# the music's threads under ThreadSanitizer (build-tsan/).
 # Any report stops the program that made it and fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,24 +25,14 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVP_SANITIZE=ON \
 cmake --build build-asan -j"$jobs"
 
 cd build-asan
-# Left to the normal build: the tests that install the game or open a real
-# window (they try the packaging, not the game's code), the one on another
-# SDL library, and the data compiler's timing, which the sanitizers only
-# slow down.
-ctest --output-on-failure -j"$jobs" \
-    -E '^(install_test|window_test|classic_sdl_test|GameData.CompilerIsDeterministicAndQuick)$'
-
-# The bot on every level: whether it surfaces is the normal build's
-# concern; here only a report counts (2 = did not surface).
-levels=$(./VorevaPellu --data-files | grep -c '^map') # a tile map a level
-for level in $(seq 1 "$levels"); do
-    status=0
-    ./autoplay --data ../build/data --level "$level" --seed 1 --frames 4000 >/dev/null || status=$?
-    if [ "$status" -ne 0 ] && [ "$status" -ne 2 ]; then
-        echo "sanitizer run: autoplay on level $level ended with status $status" >&2
-        exit 1
-    fi
-done
+# Left to the normal build: the tests of the install and the package, of a
+# real window and another SDL library, of the browser page and the lint
+# (they try the packaging, the page or the text, not the game's code);
+# the data compiler's timing, which the sanitizers only slow down; and the
+# bot's model against the game, frame by frame (AutoplayModel: a second
+# climb of every level, for the model's rules, not its memory).
+ctest --output-on-failure -j"$jobs" -L '^(unit|data|play)$' \
+    -E '^(GameData.CompilerIsDeterministicAndQuick|Levels/AutoplayModel\..*)$'
 # ThreadSanitizer over the threads' shared data: the music's read-ahead
 # between its reader and the mixer, its tests with slowed reads, a paced
 # game and a whole kept game (tests/music_test.cpp).
