@@ -398,7 +398,7 @@ TEST_F(SoundData, EffectsOverTheMusicNeverClip)
     // direction, on the music's furthest swing.  The mixer must cut nothing.
     // (Two of the hero's own moments never start together: one bubble
     // carries him, and he lands again before the next; the recording of a
-    // whole game, see the README, hears how their tails overlap.)
+    // whole game, see docs/developers.md, hears how their tails overlap.)
     const Wav music = load(MUSIC);
     const Effects fx{load("bonus.wav"), load("collision.wav"), load("jump.wav"), load("pop.wav")};
     for (const Wav* w : {&music, &fx.bonus, &fx.collision, &fx.jump, &fx.pop})

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Counts the clipped samples of a sound recording: the raw signed 16-bit
 little-endian stereo file that SDL's disk audio driver writes
-(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=FILE, see the README).  A sample
+(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=FILE, see docs/developers.md).  A sample
 on either rail (32767, -32767 or -32768) counts as clipped.
 
 usage: tools/count_clips.py FILE [RATE]   (RATE: the device's, default 44100)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Compares the loudness of the effects with the music's in two disk
-recordings of the same game (SDL_AUDIODRIVER=disk, see the README): one
+recordings of the same game (SDL_AUDIODRIVER=disk, see docs/developers.md): one
 played with the music only (the effects' files left out of a copy of the
 data), one with the effects only (the music's file left out).  Each is cut
 into 50 ms windows; a window's level is its RMS in dB of full scale, both
