@@ -46,6 +46,9 @@ static constexpr Uint32 SCREEN_BMASK = 0x001F;
 static constexpr int NB_COLOURS16 = 65536; // values of a 16-bit pixel
 static constexpr Uint32 WAIT_LOOK_MS = 10; // ms between looks for an event where nothing can sleep
 
+#ifdef __EMSCRIPTEN__
+static void note_key(const SDL_Surface* s, bool keyed, Uint32 key);
+#endif
 static SDL_Surface* own_screen;         // what the game draws on while the window is scaled
 static bool scaling_set;                // set_video_mode has set sdl12-compat's window scale
 static bool video_scaled;               // the video surface is the window's size, the picture expanded into it
@@ -723,15 +726,23 @@ SDL_Surface* load_bmp(const char* file, bool colour_key)
 #else
     const bool keep_key = false;
 #endif
-    if (colour_key && (keep_key || holds_pixel(converted, key)))
+    const bool keyed = colour_key && (keep_key || holds_pixel(converted, key));
+    if (keyed)
         SDL_SetColorKey(converted, SDL_SRCCOLORKEY, key);
+#ifdef __EMSCRIPTEN__
+    note_key(converted, keyed, key);
+#endif
     return converted;
 }
 
 static void reload(SDL_Surface*& pic, const char* file)
 {
-    if (pic)
+    if (pic) {
+#ifdef __EMSCRIPTEN__
+        note_key(pic, false, 0); // its place may go to another surface
+#endif
         SDL_FreeSurface(pic);
+    }
     pic = load_bmp(file, true);
 }
 
@@ -895,18 +906,62 @@ void print_font8(int x, int y, const char* text, bool to_panel)
         draw_char8(x, y, static_cast<unsigned char>(*text - 32), to_panel);
 }
 
-#ifndef __EMSCRIPTEN__ // the browser's SDL keeps its surfaces' pixels its own way: it draws them all
 // How copy_picture draws from src onto dst.
 enum CopyKind {
-    COPY_BY_SDL, // anything else: SDL_BlitSurface
-    COPY_ROWS,   // no key, no alpha: a plain copy of rows
-    COPY_KEYED,  // 16 bits with the colour key: every pixel but the key's
+    COPY_BY_SDL,  // anything else: SDL_BlitSurface
+    COPY_ROWS,    // no key, no alpha: a plain copy of rows
+    COPY_KEYED16, // 16 bits with the colour key: every pixel but the key's
+    COPY_KEYED32, // the browser's 32 bits with the colour key
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser's SDL (web/sdl_web.js) keeps every surface's pixels in
+// memory, RGBA bytes with an opaque alpha, rows of exactly the width, and
+// keeps a picture's colour key to itself: the keys the game gave are
+// noted here, as that SDL compares them (with the opaque alpha).
+static constexpr int NB_KEYED = 8; // pictures with a key at once
+static constexpr Uint32 OPAQUE_ALPHA = 0xFF000000;
+static struct {
+    const SDL_Surface* surface;
+    Uint32 key;
+} tab_keyed[NB_KEYED];
+
+static void note_key(const SDL_Surface* s, bool keyed, Uint32 key)
+{
+    for (auto& k : tab_keyed)
+        if (k.surface == s)
+            k.surface = nullptr;
+    if (!keyed)
+        return;
+    for (auto& k : tab_keyed)
+        if (!k.surface) {
+            k = {s, key | OPAQUE_ALPHA};
+            return;
+        }
+}
+
+static bool plain_rows(const SDL_Surface* s)
+{
+    return s && s->pixels && s->format->BytesPerPixel == 4 && s->pitch == s->w * 4;
+}
+
+static CopyKind copy_kind(const SDL_Surface* src, const SDL_Surface* dst, Uint32* key)
+{
+    if (!plain_rows(src) || !plain_rows(dst))
+        return COPY_BY_SDL;
+    for (const auto& k : tab_keyed)
+        if (k.surface == src) {
+            *key = k.key;
+            return COPY_KEYED32;
+        }
+    // A picture whose key the game did not set here may have one all the same.
+    return src == buffer || src == panel ? COPY_ROWS : COPY_BY_SDL;
+}
+#else
 // A plain or keyed copy needs no alpha, no palette, the same pixel layout
 // and nothing to lock.  (Tests that draw without pictures give nullptr:
 // SDL then refuses the blit.)
-static CopyKind copy_kind(const SDL_Surface* src, const SDL_Surface* dst)
+static CopyKind copy_kind(const SDL_Surface* src, const SDL_Surface* dst, Uint32* key)
 {
     if (!src || !dst)
         return COPY_BY_SDL;
@@ -918,11 +973,13 @@ static CopyKind copy_kind(const SDL_Surface* src, const SDL_Surface* dst)
         return COPY_BY_SDL;
     if (!(src->flags & SDL_SRCCOLORKEY))
         return COPY_ROWS;
-    return a->BytesPerPixel == 2 && a->Amask == 0 ? COPY_KEYED : COPY_BY_SDL;
+    *key = a->colorkey;
+    return a->BytesPerPixel == 2 && a->Amask == 0 ? COPY_KEYED16 : COPY_BY_SDL;
 }
+#endif
 
 // The game's own copy of a picture of that kind.
-static void copy_own(CopyKind kind, SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* at)
+static void copy_own(CopyKind kind, Uint32 key, SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* at)
 {
     // SDL_UpperBlit's clipping, step for step: the source rectangle to
     // the source, then the destination to its clip rectangle.
@@ -942,7 +999,11 @@ static void copy_own(CopyKind kind, SDL_Surface* src, const SDL_Rect* from, SDL_
     }
     if (h > src->h - sy)
         h = src->h - sy;
+#ifdef __EMSCRIPTEN__
+    const SDL_Rect clip = {0, 0, dst->w, dst->h}; // the browser's SDL clips to the surface
+#else
     const SDL_Rect& clip = dst->clip_rect;
+#endif
     int cut = clip.x - dx;
     if (cut > 0) {
         w -= cut;
@@ -972,11 +1033,21 @@ static void copy_own(CopyKind kind, SDL_Surface* src, const SDL_Rect* from, SDL_
     const int bpp = src->format->BytesPerPixel, in_pitch = src->pitch, out_pitch = dst->pitch;
     const Uint8* in = static_cast<const Uint8*>(src->pixels) + sy * in_pitch + sx * bpp;
     Uint8* out = static_cast<Uint8*>(dst->pixels) + dy * out_pitch + dx * bpp;
-    if (kind == COPY_KEYED) { // as SDL's keyed blit: the pixels that are not the key
-        const Uint16 key = Uint16(src->format->colorkey);
+    if (kind == COPY_KEYED16) { // as SDL's keyed blit: the pixels that are not the key
+        const Uint16 key16 = Uint16(key);
         for (int row = 0; row < h; row++, in += in_pitch, out += out_pitch) {
             const Uint16* i = reinterpret_cast<const Uint16*>(in);
             Uint16* o = reinterpret_cast<Uint16*>(out);
+            for (int x = 0; x < w; x++)
+                if (i[x] != key16)
+                    o[x] = i[x];
+        }
+        return;
+    }
+    if (kind == COPY_KEYED32) {
+        for (int row = 0; row < h; row++, in += in_pitch, out += out_pitch) {
+            const Uint32* i = reinterpret_cast<const Uint32*>(in);
+            Uint32* o = reinterpret_cast<Uint32*>(out);
             for (int x = 0; x < w; x++)
                 if (i[x] != key)
                     o[x] = i[x];
@@ -993,17 +1064,14 @@ static void copy_own(CopyKind kind, SDL_Surface* src, const SDL_Rect* from, SDL_
             std::memcpy(out, in, row_bytes);
 }
 
-#endif
-
 void copy_picture(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* at)
 {
-#ifndef __EMSCRIPTEN__
-    const CopyKind kind = copy_kind(src, dst);
+    Uint32 key = 0;
+    const CopyKind kind = copy_kind(src, dst, &key);
     if (kind != COPY_BY_SDL) {
-        copy_own(kind, src, from, dst, at);
+        copy_own(kind, key, src, from, dst, at);
         return;
     }
-#endif
     SDL_Rect part = *from; // SDL_BlitSurface clips it; the caller's stays
     SDL_BlitSurface(src, &part, dst, at);
 }
