@@ -190,8 +190,9 @@ void print_font8(int x, int y, const char* text, bool to_panel);
 // clipping (at gets the rectangle drawn), done by the game itself when src
 // has dst's format, no alpha and nothing to lock: a plain copy of rows
 // without a key (the tiles, the panel), every pixel but the key's with
-// one at 16 bits (the sprites).  Anything else, and everything in the
-// browser, goes to SDL.  `from` is left as it is.
+// one at 16 bits (the sprites); in the browser, whose SDL keeps pixels
+// in memory at 32 bits, the pictures with the keys load_bmp gave them and
+// the buffer and panel.  Anything else goes to SDL.  `from` is left as it is.
 void copy_picture(SDL_Surface* src, const SDL_Rect* from, SDL_Surface* dst, SDL_Rect* at);
 // Draws tile `tile` of "blocks.bmp" at exactly (x, y) of buffer.
 void draw_tile(int x, int y, unsigned short tile);
