@@ -9,6 +9,7 @@
 #include "datagen.h"
 #include "levels.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -33,7 +34,8 @@ std::vector<uint8_t> read_file(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-constexpr int SMALL_W = 5, SMALL_H = 3; // pixels: rows of 15 bytes, padded at 24 bits
+constexpr int SMALL_W = 5, SMALL_H = 3;        // pixels: rows of 15 bytes, padded at 24 bits
+constexpr size_t MUSIC_SEED_BYTES = 96u << 10; // of the music, for fuzz_music (its max_len is 200000)
 
 // A 32-bit picture with its three colour masks, rows stored top down.
 std::vector<uint8_t> small_bmp32_top_down()
@@ -108,6 +110,7 @@ const SeedSet SEED_SETS[] = {
     {"fuzz_hmap", {hmap_file_name(1), hmap_file_name((NB_LEVELS + 1) / 2)}}, // 80 kB each: the first and a middle one
     {"fuzz_bmp", {"font3.bmp", "panel.bmp"}},                                // the big pictures only slow a fuzzer down
     {"fuzz_wav", {"pop.wav", "collision.wav"}},
+    {"fuzz_music", {"pop.wav", "collision.wav"}}, // and the music's head, below
 };
 
 } // namespace
@@ -126,4 +129,10 @@ void gen_fuzz_seeds(const std::string& datadir, const std::string& seedsdir)
     save_bmp(seedsdir + "/fuzz_bmp/small24.bmp", small);
     write_file(seedsdir + "/fuzz_bmp/small32_top_down.bmp", small_bmp32_top_down());
     write_file(seedsdir + "/fuzz_wav/small8_list.wav", small_wav8_with_list());
+    write_file(seedsdir + "/fuzz_music/small8_list.wav", small_wav8_with_list());
+    // The music itself is megabytes: its header and first samples, a file
+    // cut among them (the stream plays what is there), past the 64 kB head.
+    std::vector<uint8_t> music = read_file(datadir + "/VorevaPellu.wav");
+    music.resize(std::min(music.size(), MUSIC_SEED_BYTES));
+    write_file(seedsdir + "/fuzz_music/music_head.wav", music);
 }
