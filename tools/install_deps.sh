@@ -22,7 +22,8 @@ group_play=(build-essential cmake pkg-config
             libsdl1.2-compat-dev libsdl-mixer1.2-dev libcairo2-dev)
 group_test=(libgtest-dev libbenchmark-dev
             xvfb xauth xdotool imagemagick openbox tint2 wmctrl x11-utils   # the real-window test (tint2: a panel)
-            appstream desktop-file-utils)   # the AppStream file's and the menu entry's checks
+            appstream desktop-file-utils   # the AppStream file's and the menu entry's checks
+            valgrind)   # helgrind over the desktop game (tests/helgrind_test.sh)
 group_web=(emscripten chromium python3-websocket opus-tools)
 group_fuzz=(clang-14 libclang-rt-14-dev)
 group_lint=(shellcheck pyflakes3 clang-format)
