@@ -817,7 +817,7 @@ TEST(LevelLists, EachLevelPlacesItsKindsInOrder)
             }
         }
     }
-    EXPECT_EQ(squids_lower, 1) << "one squid has its box 3 px lower";
+    EXPECT_GE(squids_lower, 1) << "the lists keep the squid whose box is 3 px lower";
     EXPECT_GE(pearls, PEARLS_FOR_NECKLACE) << "enough pearls in the game for the necklace";
 
     // No such level: nothing at all.

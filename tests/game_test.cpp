@@ -545,7 +545,7 @@ TEST(EndOfGame, NineteenPearlsForThePictureAndAFreshPressToLeave)
         const Tally t = run_tally(200);
         ASSERT_EQ(flag_gameover, 1);
         EXPECT_EQ(t.frames, 200) << "the level loop goes on under the end screen";
-        EXPECT_EQ(num_map, 6);
+        EXPECT_EQ(num_map, NB_LEVELS + 1);
         EXPECT_EQ(total_pearls, 16 + c.pearls);
         EXPECT_EQ(flag_ingame, 0);
         EXPECT_EQ(offset_map_y, 0);

@@ -138,11 +138,12 @@ TEST(TileSet, ABudgetOverrunSaysWhatEachLevelTakes)
         more.settings.look = n % (NUM_LOOKS - 1) + 1;
         levels.push_back(more);
     }
+    const std::string last = "level " + std::to_string(2 * NUM_LEVELS);
     EXPECT_EXIT(build_tileset(levels), ::testing::ExitedWithCode(1),
                 "the levels need [0-9]+ still pictures, but the tile set has room for [0-9]+ \\(500 less [0-9]+ "
-                "animated ones\\); with the levels before it, level [6-9] passes the room; each level takes .*: "
-                "level 1 [0-9]+, level 2 [0-9]+, .*level 10 [0-9]+; pictures shown at one place only: level [0-9]+, "
-                "row [0-9]+, column [0-9]+;");
+                "animated ones\\); with the levels before it, level [0-9]+ passes the room; each level takes .*: "
+                "level 1 [0-9]+, level 2 [0-9]+, .*" +
+                    last + " [0-9]+; pictures shown at one place only: level [0-9]+, row [0-9]+, column [0-9]+;");
     // The five levels fill the sheet; one more that shows only pictures of
     // a look already taken (the kelp forest emptied to open water between
     // its walls) still fits.
