@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "gfx.h"
 #include "sound_out.h"
+#include "sdl_kind.h"
 #include "settings.h"
 
 #include <SDL_mixer.h>
@@ -13,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
 #include <strings.h>
 #endif
 
@@ -130,62 +130,15 @@ static void apply_volume()
 }
 
 #ifndef __EMSCRIPTEN__
-// SDL 2 under SDL 1.2 (sdl12-compat) knows the desktop's work area, the
-// window manager's frame round our window and the renderers it has, which
-// SDL 1.2 cannot say.  Found at run time, as gfx.cpp finds the window's
-// surface; with another SDL the whole screen stands for the work area.
-// SDL 2's own types, as far as these calls need them.
-struct Sdl2Rect {
-    int x, y, w, h;
-};
-struct Sdl2RendererInfo {
-    const char* name;
-    Uint32 flags, num_texture_formats, texture_formats[16];
-    int max_texture_width, max_texture_height;
-};
-static struct {
-    bool looked;
-    void* (*get_window)(); // sdl12-compat's SDL12COMPAT_GetWindow
-    int (*usable_bounds)(int, Sdl2Rect*);
-    int (*window_display)(void*);
-    int (*borders)(void*, int*, int*, int*, int*);
-    void (*set_position)(void*, int, int);
-    void* (*get_renderer)(void*);
-    int (*integer_scale)(void*, int);
-    int (*nb_render_drivers)();
-    int (*render_driver)(int, Sdl2RendererInfo*);
-} sdl2;
-
-template <typename F> static void find_function(F& f, void* lib, const char* name)
-{
-    f = reinterpret_cast<F>(dlsym(lib, name));
-}
-
-static void find_sdl2()
-{
-    if (sdl2.looked)
-        return;
-    sdl2.looked = true;
-    find_function(sdl2.get_window, RTLD_DEFAULT, "SDL12COMPAT_GetWindow");
-    void* lib = sdl2.get_window ? dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
-    if (!lib)
-        return;
-    find_function(sdl2.usable_bounds, lib, "SDL_GetDisplayUsableBounds");
-    find_function(sdl2.window_display, lib, "SDL_GetWindowDisplayIndex");
-    find_function(sdl2.borders, lib, "SDL_GetWindowBordersSize");
-    find_function(sdl2.set_position, lib, "SDL_SetWindowPosition");
-    find_function(sdl2.get_renderer, lib, "SDL_GetRenderer");
-    find_function(sdl2.integer_scale, lib, "SDL_RenderSetIntegerScale");
-    find_function(sdl2.nb_render_drivers, lib, "SDL_GetNumRenderDrivers");
-    find_function(sdl2.render_driver, lib, "SDL_GetRenderDriverInfo");
-}
-
+// The work area, the frame and the renderers come from SDL 2 under
+// sdl12-compat (sdl_kind.h); with another SDL the whole screen stands for
+// the work area.
 // The work area of the display our window is on (the first before it
 // exists): the screen less its panels and docks, as the window manager
 // publishes it (_NET_WORKAREA under X).  False where SDL 2 cannot say.
 static bool work_area(DeskArea& area)
 {
-    find_sdl2();
+    const sSdl2Calls& sdl2 = sdl2_calls();
     if (!sdl2.usable_bounds)
         return false;
     void* window = sdl2.get_window();
@@ -201,7 +154,7 @@ static bool work_area(DeskArea& area)
 // has not said (no window manager, or not yet).
 static bool real_frame(WindowFrame& frame)
 {
-    find_sdl2();
+    const sSdl2Calls& sdl2 = sdl2_calls();
     void* window = sdl2.get_window ? sdl2.get_window() : nullptr;
     if (!window || !sdl2.borders)
         return false;
@@ -218,7 +171,7 @@ static bool real_frame(WindowFrame& frame)
 // times on 1366 x 768) with uneven pixels; SDL centres it on black.
 static void whole_multiples_only()
 {
-    find_sdl2();
+    const sSdl2Calls& sdl2 = sdl2_calls();
     void* window = sdl2.get_window ? sdl2.get_window() : nullptr;
     void* renderer = window && sdl2.get_renderer ? sdl2.get_renderer(window) : nullptr;
     if (renderer && sdl2.integer_scale)
@@ -231,7 +184,7 @@ static void whole_multiples_only()
 static void check_render_driver()
 {
     const char* asked = std::getenv("SDL_RENDER_DRIVER");
-    find_sdl2();
+    const sSdl2Calls& sdl2 = sdl2_calls();
     if (!asked || !*asked || !sdl2.nb_render_drivers || !sdl2.render_driver)
         return;
     char have[200] = "";
@@ -359,6 +312,7 @@ static void fit_first_window()
             ComplainAndExit(nullptr, false);
     }
 #ifndef __EMSCRIPTEN__
+    const sSdl2Calls& sdl2 = sdl2_calls();
     void* window = sdl2.get_window ? sdl2.get_window() : nullptr;
     if (window && sdl2.set_position) {
         // Asked for is where the frame goes: X window managers put a

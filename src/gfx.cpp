@@ -12,9 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#ifndef __EMSCRIPTEN__
-#include <dlfcn.h>
-#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -455,64 +452,14 @@ void expand_picture(SDL_Surface* src, SDL_Surface* dst, int factor)
 // else -- another SDL, another renderer, a window whose surface is not
 // exactly the scaled picture (full screen) -- goes the ordinary way.
 //
-// SDL 2's own types, as far as these calls need them (SDL 2 keeps its
-// binary interface for all its versions).
-struct Sdl2PixelFormat {
-    Uint32 format;
-    void* palette;
-    Uint8 BitsPerPixel, BytesPerPixel, padding[2];
-    Uint32 Rmask, Gmask, Bmask, Amask;
-};
-struct Sdl2Surface {
-    Uint32 flags;
-    Sdl2PixelFormat* format;
-    int w, h, pitch;
-    void* pixels;
-};
-struct Sdl2RendererInfo {
-    const char* name;
-    Uint32 flags, num_texture_formats, texture_formats[16];
-    int max_texture_width, max_texture_height;
-};
-static struct {
-    bool looked;           // the functions below were looked for
-    void* (*get_window)(); // sdl12-compat's SDL12COMPAT_GetWindow
-    Sdl2Surface* (*window_surface)(void*);
-    int (*update_window_surface)(void*);
-    void* (*get_renderer)(void*);
-    int (*renderer_info)(void*, Sdl2RendererInfo*);
-    int (*wait_timeout)(void*, int); // SDL_WaitEventTimeout
-    SDL_Surface* format_of;          // a 1 x 1 surface in the window surface's format
-} sdl2;
-static Sdl2Surface* shown_direct; // the window's surface, when present() last wrote there
-
-template <typename F> static void find_function(F& f, void* lib, const char* name)
-{
-    f = reinterpret_cast<F>(dlsym(lib, name));
-}
-
-static void find_sdl2()
-{
-    sdl2.looked = true;
-    if (!sdl_over_sdl2()) // a classic SDL 1.2 has no SDL 2 window
-        return;
-    find_function(sdl2.get_window, RTLD_DEFAULT, "SDL12COMPAT_GetWindow");
-    void* lib = sdl2.get_window ? dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
-    if (!lib)
-        return;
-    find_function(sdl2.window_surface, lib, "SDL_GetWindowSurface");
-    find_function(sdl2.update_window_surface, lib, "SDL_UpdateWindowSurface");
-    find_function(sdl2.get_renderer, lib, "SDL_GetRenderer");
-    find_function(sdl2.renderer_info, lib, "SDL_GetRendererInfo");
-    find_function(sdl2.wait_timeout, lib, "SDL_WaitEventTimeout");
-    // The handle is kept: sdl12-compat holds the library loaded anyway.
-}
+// SDL 2's calls are found in sdl_kind.h.
+static SDL_Surface* window_format; // a 1 x 1 surface in the window surface's format
+static Sdl2Surface* shown_direct;  // the window's surface, when present() last wrote there
 
 // The window's surface when the picture may go straight into it, else nullptr.
 static Sdl2Surface* direct_window(void** window)
 {
-    if (!sdl2.looked)
-        find_sdl2();
+    const sSdl2Calls& sdl2 = sdl2_calls();
     if (!sdl2.window_surface || !sdl2.update_window_surface || !sdl2.get_renderer || !sdl2.renderer_info)
         return nullptr;
     *window = sdl2.get_window();
@@ -525,12 +472,12 @@ static Sdl2Surface* direct_window(void** window)
         s->h != SCREEN_H * nb_window_scale)
         return nullptr;
     const Sdl2PixelFormat& f = *s->format;
-    SDL_PixelFormat* have = sdl2.format_of ? sdl2.format_of->format : nullptr;
+    SDL_PixelFormat* have = window_format ? window_format->format : nullptr;
     if (!have || have->Rmask != f.Rmask || have->Gmask != f.Gmask || have->Bmask != f.Bmask || have->Amask != f.Amask) {
-        if (sdl2.format_of)
-            SDL_FreeSurface(sdl2.format_of);
-        sdl2.format_of = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, f.Rmask, f.Gmask, f.Bmask, f.Amask);
-        if (!sdl2.format_of)
+        if (window_format)
+            SDL_FreeSurface(window_format);
+        window_format = SDL_CreateRGBSurface(SDL_SWSURFACE, 1, 1, 32, f.Rmask, f.Gmask, f.Bmask, f.Amask);
+        if (!window_format)
             return nullptr;
     }
     return s;
@@ -544,8 +491,7 @@ static constexpr const char* tab_waiting_drivers[] = {"x11", "wayland"};
 // sleep, and no joystick makes it look every millisecond instead.
 static bool sdl2_can_wait()
 {
-    if (!sdl2.looked)
-        find_sdl2();
+    const sSdl2Calls& sdl2 = sdl2_calls();
     char name[32] = "";
     if (!sdl2.wait_timeout || SDL_NumJoysticks() > 0 || !SDL_VideoDriverName(name, sizeof name))
         return false;
@@ -568,7 +514,7 @@ int wait_event(SDL_Event* event)
             // Asleep until the window system has something for SDL 2,
             // which sdl12-compat then turns into the game's events (or
             // drops, as the mouse's: then the game sleeps again).
-            sdl2.wait_timeout(nullptr, -1);
+            sdl2_calls().wait_timeout(nullptr, -1);
         }
     }
 #endif
@@ -600,9 +546,9 @@ void present()
     void* window = nullptr;
     shown_direct = video ? direct_window(&window) : nullptr;
     if (Sdl2Surface* direct = shown_direct) {
-        expand_pixels(screen, static_cast<Uint8*>(direct->pixels), direct->pitch, sdl2.format_of->format,
+        expand_pixels(screen, static_cast<Uint8*>(direct->pixels), direct->pitch, window_format->format,
                       nb_window_scale);
-        sdl2.update_window_surface(window);
+        sdl2_calls().update_window_surface(window);
         return;
     }
 #endif
@@ -1093,7 +1039,7 @@ int shown_colour(int x, int y)
     if (shown_direct) {
         pixels = static_cast<const Uint8*>(shown_direct->pixels);
         pitch = shown_direct->pitch;
-        format = sdl2.format_of->format;
+        format = window_format->format;
     } else
 #endif
     {
