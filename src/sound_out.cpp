@@ -177,8 +177,8 @@ bool sound_pause(bool paused)
         device_closed = false;
         // The mixer, never told, goes on from the sample it stopped at, and
         // the doubler from the frames it had left.
-        SDL_AudioSpec spec = reopen_spec;
-        device_open = reopen_with(&spec, nullptr) == 0;
+        SDL_AudioSpec as_before = reopen_spec;
+        device_open = reopen_with(&as_before, nullptr) == 0;
         if (device_open)
             SDL_PauseAudio(0);
         return true;
