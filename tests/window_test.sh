@@ -76,6 +76,20 @@ echo "references and install ready after $(elapsed) s"
 # Percentage of pixels of the game's window that differ from a reference.
 window_id=
 shot() { import -window "$window_id" "$tmp/$1.png" 2>/dev/null; }
+# start_game ERR: starts the installed game in the background, its standard
+# error into ERR and its standard output wherever the caller's goes, and
+# waits up to 10 s for its window: game_pid, and window_id (false if none).
+start_game() {
+    "$prefix/bin/voreva-pellu" 2>"$1" &
+    game_pid=$!
+    window_id=
+    for _ in $(seq 50); do
+        window_id=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)
+        [ -n "$window_id" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 differs() {
     local ae
     ae=$(compare -metric AE -fuzz "$FUZZ" "$tmp/$1.png" "$tmp/$2" null: 2>&1) || true
@@ -137,14 +151,7 @@ done
 [ "$work" = "0 0 $SCREEN_W $((SCREEN_H - PANEL_H))" ] || { fail "the panel left the work area at '$work'"; cat "$tmp/panel.log"; exit 1; }
 read -r work_x work_y work_w work_h <<<"$work"
 
-"$prefix/bin/voreva-pellu" >"$tmp/game.out" 2>"$tmp/game.err" &
-game_pid=$!
-for _ in $(seq 50); do
-    window_id=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)
-    [ -n "$window_id" ] && break
-    sleep 0.2
-done
-[ -n "$window_id" ] || { fail "no window within 10 s"; cat "$tmp/game.err"; exit 1; }
+start_game "$tmp/game.err" >"$tmp/game.out" || { fail "no window within 10 s"; cat "$tmp/game.err"; exit 1; }
 sleep 1 # the window fits its frame and moves just after it shows
 geometry=$(xdotool getwindowgeometry "$window_id" | sed -n 's/ *Geometry: //p')
 [ "$geometry" = "$((320 * SCALE))x$((240 * SCALE))" ] || fail "window is $geometry, not $SCALE times 320x240"
@@ -326,15 +333,7 @@ grep -h Problem "$tmp/game.out" "$tmp/game.err" && fail "the game printed a Prob
 # hand: S starts, Return no longer does; M then unmutes (the file said
 # mute) and the file keeps the player's key.
 echo "start = s" >>"$settings"
-"$prefix/bin/voreva-pellu" >"$tmp/again.out" 2>"$tmp/again.err" &
-game_pid=$!
-window_id=
-for _ in $(seq 50); do
-    window_id=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)
-    [ -n "$window_id" ] && break
-    sleep 0.2
-done
-if [ -z "$window_id" ]; then
+if ! start_game "$tmp/again.err" >"$tmp/again.out"; then
     fail "the second start: no window within 10 s"
 else
     d=$(wait_for title_ref.big.png 30 "$TITLE_MAX_DIFF")
@@ -362,15 +361,7 @@ grep -h -i 'Problem\|settings:' "$tmp/again.out" "$tmp/again.err" && fail "the s
 # Started with stdout closed (the X connection must not take descriptor 1),
 # then its window killed in play, as when the X server or an ssh link goes:
 # the game must end by itself, promptly.
-"$prefix/bin/voreva-pellu" >&- 2>"$tmp/lost.err" &
-game_pid=$!
-window_id=
-for _ in $(seq 50); do
-    window_id=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1)
-    [ -n "$window_id" ] && break
-    sleep 0.2
-done
-if [ -z "$window_id" ]; then
+if ! start_game "$tmp/lost.err" >&-; then
     fail "started with stdout closed: no window within 10 s"
 else
     d=$(wait_for title_ref.big.png 30 "$TITLE_MAX_DIFF")
