@@ -126,7 +126,19 @@ struct Recorded {
     bool doubled = false;
     int device_rate = 0; // nb_device_rate after the open
     std::vector<int16_t> samples;
+    size_t silent_bytes = 0; // leading_silence() of the recording
 };
+
+// SDL opens a device paused and plays silence until it is unpaused; on a
+// busy machine a buffer or two of it can come first.  The bytes of those
+// whole silent frames (stereo, 16-bit) at the start: the ramp is never 0.
+size_t leading_silence(const std::vector<uint8_t>& bytes)
+{
+    size_t n = 0;
+    while (n + 4 <= bytes.size() && std::all_of(bytes.begin() + long(n), bytes.begin() + long(n + 4), [](uint8_t b) { return b == 0; }))
+        n += 4;
+    return n;
+}
 
 int16_t ramp_at; // the next value of the test's stream
 void SDLCALL ramp(void*, Uint8* stream, int len)
@@ -166,6 +178,7 @@ Recorded record(int rate, int channels, bool double_sound = true)
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     flag_double_sound = 0;
     const std::vector<uint8_t> bytes = test_read_file(file);
+    r.silent_bytes = leading_silence(bytes);
     r.samples.resize(bytes.size() / 2);
     std::memcpy(r.samples.data(), bytes.data(), r.samples.size() * 2); // the machine's byte order
     return r;
@@ -225,7 +238,8 @@ TEST(SoundOut, APauseClosesTheDeviceAndItGoesOnWhereItStopped)
     SDL_PauseAudio(0);
     SDL_Delay(250);
     EXPECT_TRUE(sound_pause(true));
-    std::vector<uint8_t> bytes = test_read_file(file);
+    const std::vector<uint8_t> before = test_read_file(file);
+    std::vector<uint8_t> bytes(before.begin() + long(leading_silence(before)), before.end());
     const int16_t stopped_at = ramp_at;
     SDL_Delay(150);
     EXPECT_EQ(ramp_at, stopped_at) << "the mixer was called while the device was closed";
@@ -237,7 +251,7 @@ TEST(SoundOut, APauseClosesTheDeviceAndItGoesOnWhereItStopped)
     flag_double_sound = 0;
     const size_t first = bytes.size() / 4; // frames before the pause
     const std::vector<uint8_t> second = test_read_file(file);
-    bytes.insert(bytes.end(), second.begin(), second.end());
+    bytes.insert(bytes.end(), second.begin() + long(leading_silence(second)), second.end());
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     ASSERT_GT(first, size_t(4000)) << "too little was played before the pause";
@@ -252,12 +266,13 @@ TEST(SoundOut, APauseClosesTheDeviceAndItGoesOnWhereItStopped)
         next = int16_t(next == 20000 ? 10000 : next + 1);
     }
     // The odd frames too, the doubler's own: the same as in a recording
-    // made without a pause, as far as both go.
+    // made without a pause, as far as both go, each from its first sound.
     const Recorded unbroken = record(AUDIO_RATE, 2);
-    const size_t n = std::min(samples.size(), unbroken.samples.size());
+    const size_t skip = unbroken.silent_bytes / 2;
+    const size_t n = std::min(samples.size(), unbroken.samples.size() - skip);
     ASSERT_GT(n / 2, first + 1000);
     for (size_t k = 0; k < n; k++)
-        ASSERT_EQ(samples[k], unbroken.samples[k]) << "device frame " << k / 2 << ", the pause at frame " << first;
+        ASSERT_EQ(samples[k], unbroken.samples[skip + k]) << "device frame " << k / 2 << ", the pause at frame " << first;
 }
 
 TEST(SoundOut, AnyOtherRequestGoesToSDLUnchanged)
