@@ -135,7 +135,8 @@ struct Recorded {
 size_t leading_silence(const std::vector<uint8_t>& bytes)
 {
     size_t n = 0;
-    while (n + 4 <= bytes.size() && std::all_of(bytes.begin() + long(n), bytes.begin() + long(n + 4), [](uint8_t b) { return b == 0; }))
+    while (n + 4 <= bytes.size() &&
+           std::all_of(bytes.begin() + long(n), bytes.begin() + long(n + 4), [](uint8_t b) { return b == 0; }))
         n += 4;
     return n;
 }
@@ -272,7 +273,8 @@ TEST(SoundOut, APauseClosesTheDeviceAndItGoesOnWhereItStopped)
     const size_t n = std::min(samples.size(), unbroken.samples.size() - skip);
     ASSERT_GT(n / 2, first + 1000);
     for (size_t k = 0; k < n; k++)
-        ASSERT_EQ(samples[k], unbroken.samples[skip + k]) << "device frame " << k / 2 << ", the pause at frame " << first;
+        ASSERT_EQ(samples[k], unbroken.samples[skip + k])
+            << "device frame " << k / 2 << ", the pause at frame " << first;
 }
 
 TEST(SoundOut, AnyOtherRequestGoesToSDLUnchanged)
