@@ -526,21 +526,6 @@ void gere_requin(sEntity* e)
 
 // ---- eel and whale ---------------------------------------------------------
 
-enum {
-    EEL_XSPEED,
-    EEL_XACC,
-    EEL_YSPEED,
-    EEL_YACC,
-    EEL_RESTART_X,
-    EEL_RESTART_Y,
-    EEL_RESTART_XSPEED,
-    EEL_RESTART_YSPEED,
-    EEL_SEQ_CALM,
-    EEL_SEQ_ATTACK,
-    EEL_SEQ
-};
-static constexpr int EEL_RIGHT_OUT = 319; // px: past this it starts again
-static constexpr int EEL_LEFT_OUT = -49;
 static constexpr int EEL_ATTACK_SHIFT = 16; // px: the attack frames are drawn up and left
 
 void dpl_anguille(sEntity* e, int32_t* w)
@@ -577,10 +562,6 @@ void gere_anguille(sEntity* e)
     const int shift = attack ? EEL_ATTACK_SHIFT : 0; // the drawing moves, not the eel
     draw_sprite(xi - shift, yi - offset_map_y - shift, uint16_t(e->spr));
 }
-
-enum { WHALE_XSPEED, WHALE_UNUSED, WHALE_SEQ };
-static constexpr int WHALE_LEFT_OUT = -200; // px: swimming left, it wraps past this
-static constexpr int WHALE_RIGHT_OUT = 320; // px: swimming right, past this
 
 void dpl_baleine(sEntity* e, int32_t* w)
 {

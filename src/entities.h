@@ -38,6 +38,29 @@ constexpr int WINDOW_ABOVE = 64;  // px above the view's top still processed
 constexpr int WINDOW_BELOW = 288; // px below the view's top still processed
 constexpr int HERO_BOX = 22;      // px, the hero's contact box is square
 
+// An eel's working words: speeds and accelerations (16.16 px a frame), then
+// the place and speeds it starts again from once past a side, then its
+// calm and attacking sequences and the one it shows.
+enum {
+    EEL_XSPEED,
+    EEL_XACC,
+    EEL_YSPEED,
+    EEL_YACC,
+    EEL_RESTART_X,
+    EEL_RESTART_Y,
+    EEL_RESTART_XSPEED,
+    EEL_RESTART_YSPEED,
+    EEL_SEQ_CALM,
+    EEL_SEQ_ATTACK,
+    EEL_SEQ
+};
+constexpr int EEL_RIGHT_OUT = 319; // px: past this it starts again
+constexpr int EEL_LEFT_OUT = -49;  // px: and past this
+// A whale's working words: its x speed (16.16 px a frame) and its sequence.
+enum { WHALE_XSPEED, WHALE_UNUSED, WHALE_SEQ };
+constexpr int WHALE_LEFT_OUT = -200; // px: swimming left, past this it comes in at WHALE_RIGHT_OUT
+constexpr int WHALE_RIGHT_OUT = 320; // px: swimming right, past this it comes in at WHALE_LEFT_OUT
+
 // Entity kinds: the number picks the behaviour.
 enum {
     ENT_MEDUSE = 0,   // jellyfish

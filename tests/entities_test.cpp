@@ -367,35 +367,46 @@ TEST(Shark, ReachHasStrictEdgesAndRewritesBothSwimmingSequences)
 
 TEST(Eel, DashesDivesAndStartsAgainFromItsSide)
 {
-    // From the left (slot 12): past x 319 in frame 110, 63 px down at most.
+    // From the left (slot 12), placed where it starts again: past its right
+    // side after the frames its speeds give, sinking and rising on the way.
+    const int32_t* w = ent_datas_org[12].word;
+    const int x0 = fix_px(w[EEL_RESTART_X]), y0 = fix_px(w[EEL_RESTART_Y]);
+    const EelDash left = eel_dash(12);
+    ASSERT_GT(left.frames, 0);
+    EXPECT_GT(left.x_before, EEL_RIGHT_OUT - 8) << "it leaves on the right";
     ents_world(160, 100, 1500);
-    sEntity& e = place_eel(-48, 1580, 12);
+    sEntity& e = place_eel(x0, y0, 12);
     int lowest = 0;
-    for (int f = 1; f < 110; f++) {
+    for (int f = 1; f < left.frames; f++) {
         gere_ents();
         lowest = std::max<int>(lowest, fix_px(e.y));
     }
-    EXPECT_EQ(fix_px(e.x), 318);
-    EXPECT_EQ(lowest, 1580 + 63);
+    EXPECT_EQ(fix_px(e.x), left.x_before);
+    EXPECT_EQ(lowest, y0 + left.deepest);
+    EXPECT_GT(left.deepest, 0) << "it dives";
     EXPECT_LT(fix_px(e.y), lowest) << "rising again";
     gere_ents();
-    EXPECT_EQ(e.x, px_fix(-48));
-    EXPECT_EQ(e.y, px_fix(1580));
-    EXPECT_EQ(ent_datas[12].word[0], FIX_ONE);
-    EXPECT_EQ(ent_datas[12].word[2], 2 * FIX_ONE);
+    EXPECT_EQ(e.x, w[EEL_RESTART_X]);
+    EXPECT_EQ(e.y, w[EEL_RESTART_Y]);
+    EXPECT_EQ(ent_datas[12].word[EEL_XSPEED], w[EEL_RESTART_XSPEED]);
+    EXPECT_EQ(ent_datas[12].word[EEL_YSPEED], w[EEL_RESTART_YSPEED]);
 
-    // From the right (slot 13): placed at -320, at once at 320 and its own
-    // height; from there past x -49 after 99 frames.
+    // From the right (slot 13): placed far outside, at once at its own
+    // place and height; from there past its left side.
+    const int32_t* v = ent_datas_org[13].word;
+    const EelDash right = eel_dash(13);
+    ASSERT_GT(right.frames, 0);
+    EXPECT_LT(right.x_before, EEL_LEFT_OUT + 8) << "it leaves on the left";
     ents_world(160, 100, 1500);
-    sEntity& r = place_eel(-320, 1540, 13);
+    sEntity& r = place_eel(-320, fix_px(v[EEL_RESTART_Y]), 13);
     gere_ents();
-    EXPECT_EQ(r.x, px_fix(320));
-    EXPECT_EQ(r.y, px_fix(1540));
-    for (int f = 1; f < 99; f++)
+    EXPECT_EQ(r.x, v[EEL_RESTART_X]);
+    EXPECT_EQ(r.y, v[EEL_RESTART_Y]);
+    for (int f = 1; f < right.frames; f++)
         gere_ents();
-    EXPECT_EQ(fix_px(r.x), -44);
+    EXPECT_EQ(fix_px(r.x), right.x_before);
     gere_ents();
-    EXPECT_EQ(r.x, px_fix(320)) << "started again";
+    EXPECT_EQ(r.x, v[EEL_RESTART_X]) << "started again";
 }
 
 TEST(Eel, AttackIsDrawn16PixelsUpAndLeftButBitesFromItsPlace)
@@ -437,19 +448,22 @@ TEST(Whale, WrapsFarOutsideAndPublishesTheLastOnesPlace)
 {
     struct Case {
         uint16_t slot;
-        int x0, frames, before, after;
+        int x0, after; // px: where it starts, where it comes in past its side
         int16_t dir;
     };
-    const Case cases[] = {{10, -76, 794, 320, -200, 1}, {11, 320, 1041, -200, 320, -1}};
+    const Case cases[] = {{10, -76, WHALE_LEFT_OUT, 1}, {11, 320, WHALE_RIGHT_OUT, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "slot " << c.slot);
+        const int frames = whale_wrap(c.slot, c.x0);
+        ASSERT_GT(frames, 0);
+        const int before = fix_px(px_fix(c.x0) + (frames - 1) * ent_datas_org[c.slot].word[WHALE_XSPEED]);
         ents_world(10, 1400);
         sEntity& e = place_whale(c.x0, 1100, c.slot);
-        for (int f = 1; f < c.frames; f++) {
+        for (int f = 1; f < frames; f++) {
             gere_ents();
             ASSERT_EQ(baleine_x, fix_px(e.x)) << "frame " << f;
         }
-        EXPECT_EQ(baleine_x, c.before);
+        EXPECT_EQ(baleine_x, before);
         gere_ents();
         EXPECT_EQ(e.x, px_fix(c.after));
         EXPECT_EQ(baleine_x, c.after);

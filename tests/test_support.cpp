@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -159,4 +160,30 @@ SwimCrossing swim_crossing(uint16_t slot)
         return {0, 0};
     const int n = limit / acc;
     return {2 * n + 1, n * limit + limit};
+}
+
+EelDash eel_dash(uint16_t slot)
+{
+    const int32_t* w = ent_datas_org[slot].word;
+    const int64_t x0 = w[EEL_RESTART_X], vx = w[EEL_RESTART_XSPEED], ax = w[EEL_XACC];
+    const int64_t vy = w[EEL_RESTART_YSPEED], ay = w[EEL_YACC];
+    EelDash d = {0, fix_px(fixed_t(x0)), 0};
+    for (int64_t k = 1; k < 10000; k++) {
+        const int x = fix_px(fixed_t(x0 + vx * k + ax * k * (k + 1) / 2));
+        if (x > EEL_RIGHT_OUT || x < EEL_LEFT_OUT)
+            return {int(k), d.x_before, d.deepest};
+        d.x_before = x;
+        d.deepest = std::max<int>(d.deepest, fix_px(fixed_t(vy * k + ay * k * (k + 1) / 2)));
+    }
+    return {0, 0, 0}; // it never leaves
+}
+
+int whale_wrap(uint16_t slot, int x0)
+{
+    const int64_t v = ent_datas_org[slot].word[WHALE_XSPEED];
+    if (v > 0) // the first frame at WHALE_RIGHT_OUT + 1 or more
+        return int(((int64_t(WHALE_RIGHT_OUT + 1) - x0) * FIX_ONE + v - 1) / v);
+    if (v < 0) // the first frame below WHALE_LEFT_OUT
+        return int((int64_t(x0 - WHALE_LEFT_OUT) * FIX_ONE) / -v + 1);
+    return 0;
 }

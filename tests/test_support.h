@@ -19,6 +19,19 @@ struct SwimCrossing {
 };
 SwimCrossing swim_crossing(uint16_t slot);
 
+// An eel's dash from the place its slot starts it again, by the sums of its
+// speeds: k frames on, it is vx k + ax k(k+1)/2 (16.16 px) further, and so
+// for y.  frames: the first frame it is past a side; x_before: its x the
+// frame before (px); deepest: how far down it went until then (px).
+struct EelDash {
+    int frames, x_before, deepest;
+};
+EelDash eel_dash(uint16_t slot);
+
+// The frames a whale of this slot takes from x0 (px) until it is past its
+// side and comes in at the other.
+int whale_wrap(uint16_t slot, int x0);
+
 // Starts SDL's video on the dummy driver and makes the display, the
 // buffer and the panel (no pictures).  Safe to call more than once.
 void test_init_video();
