@@ -98,6 +98,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def inside(self, full):
         return full == self.root or full.startswith(self.root.rstrip(os.sep) + os.sep)
 
+    def found_inside(self, path):
+        """The path with its links resolved and its status, when it lies
+        inside the folder and exists; else None."""
+        full = os.path.realpath(path)
+        if not self.inside(full):
+            return None
+        try:
+            return full, os.stat(full)
+        except OSError:
+            return None
+
     def local_file(self):
         """The regular file the request names, inside the folder; or an
         HTTP status to answer instead."""
@@ -113,26 +124,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         parts = [p for p in path.split("/") if p]
         if any(p in (".", "..") for p in parts):
             return 400
-        full = os.path.realpath(os.path.join(self.root, *parts))
-        if not self.inside(full):
-            return 404
-        try:
-            info = os.stat(full)
-        except OSError:
-            return 404
-        if stat.S_ISDIR(info.st_mode):
+        found = self.found_inside(os.path.join(self.root, *parts))
+        if found and stat.S_ISDIR(found[1].st_mode):
             if not raw.endswith("/"):
                 return ("redirect", raw + "/")
-            full = os.path.realpath(os.path.join(full, "index.html"))
-            if not self.inside(full):
-                return 404
-            try:
-                info = os.stat(full)
-            except OSError:
-                return 404
-        if not stat.S_ISREG(info.st_mode):
+            found = self.found_inside(os.path.join(found[0], "index.html"))
+        if not found or not stat.S_ISREG(found[1].st_mode):
             return 404
-        return full
+        return found[0]
 
     def answer(self, send_body):
         found = self.local_file()
