@@ -188,13 +188,12 @@ TEST_F(ControlsTest, PadAndKeyboardShareTheHeldBits)
     EXPECT_EQ(ctrl_player, 0u);
 }
 
-TEST_F(ControlsTest, PadStartsTheGameAtTheTitleScreen)
+// Runs the title screen over the events queued so far, with a marker and
+// a quit behind them: true when it stopped at the last of them, the marker
+// still queued (the quit only keeps a wrong title screen from waiting for
+// ever).  The queue is left empty.
+bool title_stops_at_last_event()
 {
-    // The title screen stops at B; the marker behind it must still be
-    // queued.  The quit behind the marker only keeps a wrong title screen
-    // from waiting for ever.
-    push_button(SDL_JOYBUTTONDOWN, 2); // X: no start
-    push_button(SDL_JOYBUTTONDOWN, PAD_B);
     SDL_Event marker = {};
     marker.type = SDL_USEREVENT;
     SDL_PushEvent(&marker);
@@ -203,8 +202,16 @@ TEST_F(ControlsTest, PadStartsTheGameAtTheTitleScreen)
     SDL_PushEvent(&quit);
     title_screen();
     SDL_Event e;
-    ASSERT_EQ(SDL_PollEvent(&e), 1) << "the title screen did not stop at B";
-    EXPECT_EQ(e.type, SDL_USEREVENT);
+    const bool stopped = SDL_PollEvent(&e) == 1 && e.type == SDL_USEREVENT;
+    while (SDL_PollEvent(&e)) {}
+    return stopped;
+}
+
+TEST_F(ControlsTest, PadStartsTheGameAtTheTitleScreen)
+{
+    push_button(SDL_JOYBUTTONDOWN, 2); // X: no start
+    push_button(SDL_JOYBUTTONDOWN, PAD_B);
+    EXPECT_TRUE(title_stops_at_last_event()) << "the title screen did not stop at B";
     EXPECT_EQ(exit_game, 0);
 }
 
@@ -267,17 +274,7 @@ Did press_at_title(SDLKey key)
     ctrl_player = 0;
     exit_game = 0;
     push_key_event(SDL_KEYDOWN, key);
-    SDL_Event marker = {};
-    marker.type = SDL_USEREVENT;
-    SDL_PushEvent(&marker);
-    SDL_Event quit = {};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit); // ends a title screen that did not stop at the key
-    title_screen();
-    SDL_Event e;
-    const bool stopped_at_key = SDL_PollEvent(&e) == 1 && e.type == SDL_USEREVENT;
-    while (SDL_PollEvent(&e)) {}
-    if (stopped_at_key)
+    if (title_stops_at_last_event())
         return exit_game ? QUITS : STARTS;
     return ctrl_player & CTRL_ACTION ? HOLDS_JUMP : NOTHING;
 }
